@@ -1,45 +1,83 @@
-# The two commands of the README, and a few helpers.
+# SPDX-License-Identifier: MIT
+# The two commands of the README (make run, make test), GNU standard targets
+# (all, check, install, clean) and a few helpers.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-
+PREFIX ?= /usr/local
+BUILD_TYPE ?= RelWithDebInfo
+# Warnings are errors in the project's own builds, not in a packager's.
+WERROR ?= ON
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test check sanitize fuzz bench screenshots convert-examples deps build
+# Inside a Debian package build (dpkg-buildpackage sets DEB_RULES_REQUIRES_ROOT)
+# nothing is installed on the machine, files go under /usr, and "test" runs
+# the plain tests only.
+ifdef DEB_RULES_REQUIRES_ROOT
+PREFIX = /usr
+WERROR = OFF
+PACKAGE_BUILD = yes
+endif
+
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
+
+.PHONY: all deps run test check sanitize fuzz deb bench screenshots convert-examples \
+  install clean
+
+# Builds the programs and the tests; installs nothing on the machine.
+all:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
 
 deps:
 	scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j$(JOBS)
-
 # Starts the desktop program.
-run: build
+run: deps
+	$(MAKE) all
 	$(BUILD)/ui/quelta-letter
 
 # Converts the sample mails into one import text file, without windows.
-convert-examples: build
+convert-examples: all
 	$(BUILD)/cli/mail2ren -o $(BUILD)/examples.ren examples/*.wml
 	@echo "Wrote $(BUILD)/examples.ren"
 
+ifdef PACKAGE_BUILD
+test: check
+else
 # Every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for FUZZ_SECONDS.
-test: check sanitize fuzz
+# then each fuzz target for FUZZ_SECONDS, then the Debian package with lintian.
+test: deps
+	$(MAKE) check
+	$(MAKE) sanitize
+	$(MAKE) fuzz
+	DEB_BUILD_OPTIONS=nocheck $(MAKE) deb
+endif
 
-check: build
+check: all
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-sanitize: deps
-	cmake -S . -B $(BUILD)-asan -DSANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+sanitize:
+	cmake -S . -B $(BUILD)-asan -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS)
 
-fuzz: deps
+fuzz:
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
-screenshots: build
+# The .deb, unsigned, checked by lintian, then tried from a scratch root.
+deb:
+	scripts/build-deb $(BUILD)-deb
+
+install:
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb
+
+screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs
 
-bench: build
+bench: all
 	scripts/install-deps bench
 	bench/run $(BUILD)/cli/mail2ren

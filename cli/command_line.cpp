@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
 #include <algorithm>
@@ -5,22 +6,34 @@
 #include <optional>
 
 const char* const kUsage =
-    "Usage: mail2ren [-k FIELDS] [-w WIDTH] [--no-file-name] [-q] -o OUTPUT [-T LIST] MAIL...\n"
-    "Converts mail files, one message a file, into one import text file (*.ren).\n"
+    "Usage: mail2ren [OPTION]... -o OUTPUT MAIL...\n"
+    "  or:  mail2ren [OPTION]... -o OUTPUT -T LIST\n"
+    "Convert mail files, one message a file, into one import text file (*.ren)\n"
+    "for the Quelta full-text database.\n"
     "\n"
-    "  -o, --output FILE     import text file to create or replace (required)\n"
-    "  -k, --keywords LIST   keyword fields besides Subject, comma-separated from\n"
-    "                        from,to,date,reply-to,cc (default from,date; \"\" for none)\n"
-    "  -w, --width TEXT      characters-per-line text, as typed (default 76; empty gives 76)\n"
-    "      --no-file-name    no file-name line\n"
-    "  -T, --files-from LIST read mail paths from LIST, one a line (\"-\" for standard\n"
-    "                        input), after those on the command line\n"
-    "  -q, --quiet           no progress display\n"
-    "  -h, --help            show this help and exit\n"
-    "      --version         show the version and exit\n"
+    "  -o, --output=OUTPUT       import text file to create or replace (required)\n"
+    "  -k, --keywords=FIELDS     keyword fields besides Subject, comma-separated\n"
+    "                            from from,to,date,reply-to,cc (default from,date;\n"
+    "                            \"\" for none)\n"
+    "  -w, --width=TEXT          characters-per-line text, as typed (default 76;\n"
+    "                            empty gives 76)\n"
+    "      --no-file-name        no file-name line\n"
+    "  -T, --files-from=LIST     read mail paths from LIST, one a line (\"-\" for\n"
+    "                            standard input), after those given as arguments\n"
+    "  -q, --quiet               no progress display\n"
+    "  -h, --help                display this help and exit\n"
+    "      --version             output version information and exit\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when a mail cannot be read or the\n"
-    "output cannot be written (the output is then left as it was), 2 for a usage error.\n";
+    "output cannot be written (the output is then left as it was), 2 for a usage\n"
+    "error.\n";
+
+const char* const kVersion =
+    "mail2ren (quelta-letter) " MAIL2REN_VERSION "\n"
+    "Copyright (C) 2026 The quelta-letter authors\n"
+    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <stdexcept>
@@ -27,3 +28,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text shown by --help and after a usage error.
 extern const char* const kUsage;
+// The text of --version: name, version, copyright and license.
+extern const char* const kVersion;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/mail2ren.h"
 
 #include <unistd.h>
@@ -89,7 +90,7 @@ int Mail2ren(const std::vector<std::string>& args) {
       std::cout << kUsage;
       return 0;
     case CommandLine::Action::kVersion:
-      std::cout << "mail2ren " MAIL2REN_VERSION "\n";
+      std::cout << kVersion;
       return 0;
     case CommandLine::Action::kConvert:
       break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/conversion_error.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/convert_mail.h"
 
 #include <array>

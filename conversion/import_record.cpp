@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/import_record.h"
 
 void ImportRecord::AppendTo(const LineList& body, LineList& out) const {

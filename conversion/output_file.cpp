@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/output_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/split_lines.h"
 
 #include <cstring>

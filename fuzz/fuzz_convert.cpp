@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ConvertMail with fuzzed options, path and mail: every record is well formed
 // and every mail line reaches the body, escaped by the rules and nothing else.
 #include <cstdint>

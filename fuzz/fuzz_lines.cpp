@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line splitting against a plain byte-by-byte model of the rules, and
 // writing the lines back then reading them again.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help document reader on any bytes: no crash, no hang, bounded memory
 // (libFuzzer's -timeout and -rss_limit_mb enforce the last two).
 #include <stdlib.h>

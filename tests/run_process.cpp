@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/run_process.h"
 
 #include <fcntl.h>
@@ -65,6 +66,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  // Opened before the child drops to an ordinary user, who may not be able to
+  // reach the build folder (a checkout under /root, say).
+  int programFd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (programFd < 0) throw std::runtime_error("cannot open " + program);
   pid_t child = fork();
   if (child == 0) {
     dup2(in[0], 0);
@@ -81,9 +86,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execv(program.c_str(), Argv(program, args).data());
+    fexecve(programFd, Argv(program, args).data(), environ);
     _exit(127);
   }
+  close(programFd);
   close(in[0]);
   close(out[1]);
   close(err[1]);

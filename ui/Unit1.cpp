@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ void TForm1::Button3Click() {
   Form2->raise();
   Form2->activateWindow();
   std::string program = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-  Form2->LoadHelp(HelpFilePath(program));
+  Form2->LoadHelp(FindHelpFile(program));
 }
 
 void TForm1::Button4Click() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/help_document.h"
 
 #include <QTextDocument>

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QIcon>
 #include <csignal>
 #include <exception>
 
@@ -13,7 +15,13 @@ int main(int argc, char** argv) {
   // A full disk or a file-size limit must fail the write, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("quelta-letter"));
+  QApplication::setApplicationVersion(QStringLiteral(APP_VERSION));
   QApplication::setApplicationDisplayName(QStringLiteral("Queltaにラブレター"));
+  QApplication::setDesktopFileName(QStringLiteral(APP_ID));
+  // The installed theme icon when there is one, else the copy built in.
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral(APP_ID), QIcon(QStringLiteral(":/icons/app.svg"))));
   // Only the main window's closing ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxDialogs dialogs;

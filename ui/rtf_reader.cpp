@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rtf_reader.h"
 
 #include <QColor>

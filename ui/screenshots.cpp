@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the three windows into PNG files for the README, without a display.
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/text_decoder.h"
 
 #include <iconv.h>

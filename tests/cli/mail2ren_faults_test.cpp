@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults met by the real mail2ren process: the earlier output is never
 // damaged, and nothing is written unless the run succeeds.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -66,7 +67,8 @@ TEST_F(Mail2renTest, HelpAndVersion) {
   EXPECT_THAT(help.out, StartsWith("Usage: mail2ren"));
   ProcessResult version = Mail2ren({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "mail2ren 1.05\n");
+  EXPECT_THAT(version.out, StartsWith("mail2ren (quelta-letter) 1.05\nCopyright (C) "));
+  EXPECT_THAT(version.out, HasSubstr("License MIT"));
 }
 
 TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/line_list.h"
 
 #include <fcntl.h>

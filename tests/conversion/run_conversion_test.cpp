@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "conversion/run_conversion.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/help_document.h"
 
 #include <gmock/gmock.h>
@@ -7,6 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/test_files.h"
 #include "ui/help_file_path.h"
 #include "ui/rtf_reader.h"
 
@@ -34,6 +39,36 @@ TEST(HelpFilePath, ReplacesOrAddsTheExtension) {
       {"/x/prog.bin", "/x/prog.RTF"},
   };
   for (const auto& [program, help] : cases) EXPECT_EQ(HelpFilePath(program), help) << program;
+}
+
+// A program in bin/, as built (document beside it) or installed (under share/).
+TEST(FindHelpFile, BesideTheProgramFirstThenInstalledData) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "bin");
+  std::filesystem::create_directories(dir / "share/quelta-letter");
+  const std::string program = dir / "bin/quelta-letter";
+  const std::string beside = dir / "bin/quelta-letter.RTF";
+  const std::string installed = dir / "bin/../share/quelta-letter/quelta-letter.RTF";
+
+  EXPECT_EQ(FindHelpFile(program), beside) << "neither: the error names the place beside";
+  WriteFile(installed, "{\\rtf1 installed}");
+  EXPECT_EQ(FindHelpFile(program), installed);
+  WriteFile(beside, "{\\rtf1 beside}");
+  EXPECT_EQ(FindHelpFile(program), beside);
+}
+
+// Run by scripts/build-deb on the unpacked package: the installed program
+// finds the installed document, and it reads as the help.
+TEST(InstalledHelp, FoundUnderShareAndRead) {
+  const char* root = std::getenv("INSTALLED_ROOT");
+  if (root == nullptr) GTEST_SKIP() << "for an unpacked package only";
+  const std::string program = std::string(root) + "/usr/bin/quelta-letter";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  const std::string help = FindHelpFile(program);
+  EXPECT_EQ(help, std::string(root) + "/usr/bin/../share/quelta-letter/quelta-letter.RTF");
+  QTextDocument doc;
+  ASSERT_TRUE(LoadHelpDocument(ReadFile(help), doc));
+  EXPECT_TRUE(Text(doc).contains(QStringLiteral("mail2ren"))) << Text(doc).toStdString();
 }
 
 TEST(ReadRtf, TextParagraphsAndEscapes) {
