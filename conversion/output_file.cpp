@@ -38,11 +38,24 @@ std::string TempName(const std::string& target, unsigned attempt) {
          std::to_string(ticks % 1000000007) + "-" + std::to_string(attempt) + ".tmp";
 }
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks),
+// applied whatever the sysctl says: a link in a sticky, world-writable folder
+// is followed only when it is the user's own or the folder owner's, so that
+// another user cannot plant one where this run will write.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  std::string folder = FolderOf(link);
+  struct stat folderStat;
+  if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0) return false;
+  bool shared = (folderStat.st_mode & S_ISVTX) && (folderStat.st_mode & S_IWOTH);
+  return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (path.empty()) FailCreate(ENOENT);
-  // A symbolic link at the output path: the file it points to is replaced.
+  // A symbolic link at the output path: the file it points to is replaced,
+  // where the link may be followed.
   for (int hops = 0;; ++hops) {
     struct stat st;
     if (lstat(target_.c_str(), &st) != 0) {
@@ -52,6 +65,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
     }
     if (S_ISLNK(st.st_mode)) {
       if (hops == kMaxLinkHops) FailCreate(ELOOP);
+      if (!MayFollow(target_, st)) FailCreate("symbolic link in a shared folder not followed");
       std::string link(static_cast<size_t>(st.st_size) + 256, '\0');
       ssize_t length = readlink(target_.c_str(), link.data(), link.size());
       if (length < 0) FailCreate(errno);
@@ -162,8 +176,10 @@ void OutputFile::LinkIntoFolder() {
   FailCreate(EEXIST);
 }
 
-void OutputFile::FailCreate(int error) const {
-  throw OutputError(messages::CannotCreate(path_), path_, ErrnoReason(error));
+void OutputFile::FailCreate(int error) const { FailCreate(ErrnoReason(error)); }
+
+void OutputFile::FailCreate(const std::string& reason) const {
+  throw OutputError(messages::CannotCreate(path_), path_, reason);
 }
 
 void OutputFile::FailWrite(int error) const {

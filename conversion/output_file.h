@@ -41,6 +41,7 @@ class OutputFile final : public ByteSink {
   void WriteOut(const char* data, size_t size);
   void LinkIntoFolder();
   [[noreturn]] void FailCreate(int error) const;
+  [[noreturn]] void FailCreate(const std::string& reason) const;
   [[noreturn]] void FailWrite(int error) const;
 
   std::string path_;      // as given, for messages

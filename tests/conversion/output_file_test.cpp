@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -58,6 +59,71 @@ TEST(OutputFile, SymbolicLinkReplacesTheFileItPointsTo) {
   struct stat st;
   ASSERT_EQ(lstat((dir / "link.ren").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Links another user planted in a shared (sticky, world-writable) folder are
+// not followed, as the kernel's protected_symlinks would refuse them; every
+// other link is. "Foreign" links belong to nobody, which needs root to set up.
+TEST(OutputFile, LinksInSharedFoldersFollowedOnlyWhenTrusted) {
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* name;
+    bool shared;    // the link lies in a sticky, world-writable folder
+    bool foreign;   // the link belongs to nobody
+    bool dangling;  // its target does not exist yet
+    bool chain;     // the output path is a link elsewhere to the shared link
+    bool followed;
+  };
+  const Case cases[] = {
+      {"foreign link to a file", true, true, false, false, false},
+      {"foreign dangling link", true, true, true, false, false},
+      {"own link", true, false, false, false, true},
+      {"own dangling link", true, false, true, false, true},
+      {"foreign link in an ordinary folder", false, true, false, false, true},
+      {"chain through a foreign link", true, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.foreign && geteuid() != 0) continue;
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "shared").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((dir / "shared").c_str(), c.shared ? 01777 : 0755), 0);
+    const std::string target = dir / "victim.txt";
+    if (!c.dangling) WriteFile(target, "victim");
+    const std::string link = dir / "shared/evil.ren";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    if (c.foreign) {
+      ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+    }
+    std::string output = link;
+    if (c.chain) {
+      output = dir / "out.ren";
+      ASSERT_EQ(symlink(link.c_str(), output.c_str()), 0);
+    }
+
+    if (c.followed) {
+      WriteAndCommit(output, "new");
+      EXPECT_EQ(ReadFile(target), "new");
+      continue;
+    }
+    try {
+      WriteAndCommit(output, "new");
+      ADD_FAILURE() << "followed";
+    } catch (const OutputError& error) {
+      EXPECT_EQ(error.path(), output);
+      EXPECT_EQ(error.reason(), "symbolic link in a shared folder not followed");
+    }
+    if (c.dangling) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    } else {
+      EXPECT_EQ(ReadFile(target), "victim");
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "shared"), {}), 1)
+        << "only the link: no temporary file";
+  }
 }
 
 TEST(OutputFile, LargeWritesArriveWhole) {
