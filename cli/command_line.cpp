@@ -28,12 +28,12 @@ const char* const kUsage =
     "output cannot be written (the output is then left as it was), 2 for a usage\n"
     "error.\n";
 
-const char* const kVersion =
-    "mail2ren (quelta-letter) " MAIL2REN_VERSION "\n"
-    "Copyright (C) 2026 The quelta-letter authors\n"
-    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+const char* const kVersion = "mail2ren (quelta-letter) " MAIL2REN_VERSION
+                             "\n"
+                             "Copyright (C) 2026 The quelta-letter authors\n"
+                             "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n";
 
 namespace {
 
