@@ -6,7 +6,7 @@
 #include <optional>
 
 const char* const kUsage =
-    "Usage: mail2ren [OPTION]... -o OUTPUT MAIL...\n"
+    "Usage: mail2ren [OPTION]... -o OUTPUT MAIL|FOLDER|MBOX...\n"
     "  or:  mail2ren [OPTION]... -o OUTPUT -T LIST\n"
     "Convert mail files, one message a file, into one import text file (*.ren)\n"
     "for the Quelta full-text database.\n"
@@ -20,9 +20,23 @@ const char* const kUsage =
     "      --no-file-name        no file-name line\n"
     "  -T, --files-from=LIST     read mail paths from LIST, one a line (\"-\" for\n"
     "                            standard input), after those given as arguments\n"
+    "  -r, --recursive           a folder that is not a maildir gives every file\n"
+    "                            below it, in byte order of the paths\n"
+    "      --mbox                every file is an mbox of many messages;\n"
+    "                            \"#F\" is then NAME:NUMBER\n"
+    "      --decode              records from what the mail says: MIME decoded,\n"
+    "                            header fields unfolded, text parts in the\n"
+    "                            output charset, HTML as text, attachments\n"
+    "                            listed\n"
+    "      --charset=NAME        output charset with --decode (any iconv name\n"
+    "                            that writes ASCII as ASCII; default CP932)\n"
     "  -q, --quiet               no progress display\n"
     "  -h, --help                display this help and exit\n"
     "      --version             output version information and exit\n"
+    "\n"
+    "A folder holding cur/ or new/ is a maildir: its messages in new/, then\n"
+    "cur/, each by name. Dot-files and tmp/ are skipped. Without --decode the\n"
+    "mail bytes are copied exactly as they are.\n"
     "\n"
     "Exit status: 0 when the file was written, 1 when a mail cannot be read or the\n"
     "output cannot be written (the output is then left as it was), 2 for a usage\n"
@@ -119,6 +133,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   ArgumentReader reader(args);
   bool optionsEnded = false;
+  bool charsetGiven = false;
   while (!reader.Done()) {
     const std::string& arg = reader.Take();
     if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
@@ -142,6 +157,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (Is(option, "", "--no-file-name")) {
       NoValue(option);
       line.options.recordFileName = false;
+    } else if (Is(option, "-r", "--recursive")) {
+      NoValue(option);
+      line.inputs.recursive = true;
+    } else if (Is(option, "", "--mbox")) {
+      NoValue(option);
+      line.inputs.mbox = true;
+    } else if (Is(option, "", "--decode")) {
+      NoValue(option);
+      line.decode = true;
+    } else if (Is(option, "", "--charset")) {
+      line.charset = reader.Value(option.name, option.glued);
+      charsetGiven = true;
     } else if (Is(option, "-q", "--quiet")) {
       NoValue(option);
       line.quiet = true;
@@ -156,6 +183,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (line.action != CommandLine::Action::kConvert) return line;
+  if (!line.decode && charsetGiven) throw UsageError("--charset works only with --decode");
   if (line.output.empty()) throw UsageError("no output file: give one with -o");
   if (line.mails.empty() && line.lists.empty()) throw UsageError("no mail files given");
   return line;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/conversion_options.h"
+#include "conversion/mail_inputs.h"
 
 // What the mail2ren command line asks for.
 struct CommandLine {
@@ -15,6 +16,9 @@ struct CommandLine {
   std::string output;
   std::vector<std::string> mails;
   std::vector<std::string> lists;  // files naming more mails, one a line; "-" is standard input
+  InputOptions inputs;            // how folders and files are read
+  bool decode = false;            // MIME-decoded records
+  std::string charset = "CP932";  // the output charset when decoding
   bool quiet = false;
 };
 

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "cli/command_line.h"
 #include "cli/terminal_progress.h"
 #include "conversion/conversion_error.h"
 #include "conversion/convert_mails.h"
+#include "mime/mime_record_maker.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ bool ReadList(const std::string& list, std::vector<std::string>& mails) {
 }
 
 int Usage(const std::string& problem) {
-  std::cerr << "mail2ren: " << problem << "\n\n" << kUsage;
+  std::cerr << "mail2ren: " << problem << "\nTry 'mail2ren --help' for more information.\n";
   return 2;
 }
 
@@ -54,14 +57,26 @@ int Convert(CommandLine& line) {
   }
   if (line.mails.empty()) return Usage("no mail files given");
 
+  LineList mailLines;
+  LineList outputLines;
+  std::unique_ptr<RecordMaker> maker;
+  if (line.decode) {
+    try {
+      maker = std::make_unique<MimeRecordMaker>(line.options, line.charset);
+    } catch (const std::invalid_argument& error) {
+      return Usage(error.what());
+    }
+  } else {
+    maker = std::make_unique<CopyRecordMaker>(line.options, mailLines);
+  }
+
   bool showProgress = !line.quiet && isatty(STDERR_FILENO);
   TerminalProgress bar(stderr);
   NoProgress none;
-  LineList mailLines;
-  LineList outputLines;
   try {
-    ConvertMails(line.mails, line.output, line.options, mailLines, outputLines,
-                 showProgress ? static_cast<MailProgress&>(bar) : none);
+    MessageStream messages(ListMailInputs(line.mails, line.inputs));
+    ConvertMessages(messages, line.output, *maker, outputLines,
+                    showProgress ? static_cast<MailProgress&>(bar) : none);
   } catch (const ConversionError& error) {
     bar.Interrupt();
     std::cerr << "mail2ren: " << error.what() << " " << error.path() << ": " << error.reason()

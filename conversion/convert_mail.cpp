@@ -77,12 +77,12 @@ void EscapeLine(LineList& lines, size_t index, bool markPossible) {
   lines.Replace(index, {space ? " " : "", before, after});
 }
 
+}  // namespace
+
 void EscapeBody(LineList& mailLines) {
   bool markPossible = mailLines.MayContain(kEndOfFileMark);
   for (size_t i = 0; i < mailLines.Count(); ++i) EscapeLine(mailLines, i, markPossible);
 }
-
-}  // namespace
 
 void ConvertMail(std::string_view path, LineList& mailLines, const ConversionOptions& options,
                  LineList& outputLines) {

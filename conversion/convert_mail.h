@@ -11,3 +11,7 @@
 // tag line. path is the mail's path, for the file-name line.
 void ConvertMail(std::string_view path, LineList& mailLines, const ConversionOptions& options,
                  LineList& outputLines);
+
+// The body rules, in place: a line beginning with "#" gets a space in front,
+// then a line's first 0x1A byte goes.
+void EscapeBody(LineList& mailLines);

@@ -18,18 +18,27 @@ class Streaming {
 
 }  // namespace
 
-void ConvertMails(const std::vector<std::string>& inputs, const std::string& output,
-                  const ConversionOptions& options, LineList& mailLines, LineList& outputLines,
-                  MailProgress& progress) {
+void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
+                     LineList& outputLines, MailProgress& progress) {
   OutputFile file(output);
   // Records go out as they are made, so memory stays flat however many mails
   // there are, and a mail's text is never copied into the output list.
   Streaming streaming(outputLines, file);
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    progress.BeforeMail(i, inputs.size());
-    mailLines.LoadFromFile(inputs[i]);
-    ConvertMail(inputs[i], mailLines, options, outputLines);
+  Message message;
+  while (messages.Next(message, progress)) {
+    maker.AppendRecord(message.name, std::move(message.bytes), outputLines);
   }
   outputLines.Flush();
   file.Commit();
+}
+
+void ConvertMails(const std::vector<std::string>& inputs, const std::string& output,
+                  const ConversionOptions& options, LineList& mailLines, LineList& outputLines,
+                  MailProgress& progress) {
+  std::vector<MailInput> files;
+  files.reserve(inputs.size());
+  for (const std::string& path : inputs) files.push_back({path, false});
+  MessageStream messages(std::move(files));
+  CopyRecordMaker maker(options, mailLines);
+  ConvertMessages(messages, output, maker, outputLines, progress);
 }

@@ -6,6 +6,8 @@
 
 #include "conversion/conversion_options.h"
 #include "conversion/line_list.h"
+#include "conversion/message_stream.h"
+#include "conversion/record_maker.h"
 #include "conversion/run_reports.h"
 
 // Converts the mails at inputs, in that order, into the import text file at
@@ -15,3 +17,8 @@
 void ConvertMails(const std::vector<std::string>& inputs, const std::string& output,
                   const ConversionOptions& options, LineList& mailLines, LineList& outputLines,
                   MailProgress& progress);
+
+// Converts every message of messages, in order, with maker into the import
+// text file at output, as ConvertMails does.
+void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
+                     LineList& outputLines, MailProgress& progress);

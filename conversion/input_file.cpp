@@ -17,7 +17,9 @@ namespace {
 // Closes the descriptor on every way out.
 struct FdCloser {
   int fd;
-  ~FdCloser() { close(fd); }
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
 };
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
@@ -36,7 +38,7 @@ bool HeldByOthers(int fd) {
 
 }  // namespace
 
-FileBytes ReadMailFile(const std::string& path) {
+int OpenMailFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO never waits for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) Fail(path, ErrnoReason(errno));
@@ -46,6 +48,15 @@ FileBytes ReadMailFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) Fail(path, ErrnoReason(EISDIR));
   if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
   if (HeldByOthers(fd)) Fail(path, "locked by another program");
+  closer.fd = -1;
+  return fd;
+}
+
+FileBytes ReadMailFile(const std::string& path) {
+  int fd = OpenMailFile(path);
+  FdCloser closer{fd};
+  struct stat st;
+  if (fstat(fd, &st) != 0) Fail(path, ErrnoReason(errno));
 
   // One byte more than the size, so that the end is seen at once; a file that
   // grows while it is read is read to its new end.

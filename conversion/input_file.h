@@ -11,6 +11,11 @@ struct FileBytes {
   size_t size = 0;
 };
 
+// Opens a mail file for reading and returns its descriptor. Throws
+// InputOpenError when the path is not a regular file, cannot be opened, or is
+// held under another program's exclusive lock.
+int OpenMailFile(const std::string& path);
+
 // Reads a mail file whole. Throws InputOpenError when the path is not a
 // regular file, cannot be opened or read, or is held under another program's
 // exclusive lock.

@@ -123,10 +123,9 @@ void LineList::AdoptBlock(std::unique_ptr<char[]> data, size_t size) {
   SplitLines(text, lines_);
 }
 
-void LineList::LoadFromFile(const std::string& path) {
-  FileBytes bytes = ReadMailFile(path);
-  AdoptBlock(std::move(bytes.data), bytes.size);
-}
+void LineList::LoadFromFile(const std::string& path) { Adopt(ReadMailFile(path)); }
+
+void LineList::Adopt(FileBytes bytes) { AdoptBlock(std::move(bytes.data), bytes.size); }
 
 void LineList::SetText(std::string_view text) {
   auto data = std::make_unique_for_overwrite<char[]>(text.size());

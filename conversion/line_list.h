@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/byte_sink.h"
+#include "conversion/input_file.h"
 
 // An ordered list of byte strings, read from files by the line rules of
 // SplitLines and written with CR LF after every line.
@@ -33,6 +34,8 @@ class LineList {
   // Replaces the contents by the lines of the file. Throws InputOpenError and
   // then leaves the contents as they were.
   void LoadFromFile(const std::string& path);
+  // Replaces the contents by the lines of a file's bytes, which it keeps.
+  void Adopt(FileBytes bytes);
   // Replaces the contents by the lines of text.
   void SetText(std::string_view text);
 

@@ -54,7 +54,7 @@ TEST_F(Mail2renTest, UsageErrorsExitTwo) {
   for (const auto& args : cases) {
     ProcessResult result = Mail2ren(args);
     EXPECT_EQ(result.status, 2);
-    EXPECT_THAT(result.err, HasSubstr("Usage: mail2ren"));
+    EXPECT_THAT(result.err, HasSubstr("\nTry 'mail2ren --help' for more information.\n"));
   }
   WriteFile(dir / "empty-list", "");
   EXPECT_EQ(Mail2ren({"-o", dir / "out.ren", "-T", dir / "empty-list"}).status, 2);

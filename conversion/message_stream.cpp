@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/message_stream.h"
+
+#include "conversion/mbox_reader.h"
+
+MessageStream::MessageStream(std::vector<MailInput> inputs) : inputs_(std::move(inputs)) {}
+
+MessageStream::~MessageStream() = default;
+
+bool MessageStream::Next(Message& message, MailProgress& progress) {
+  for (;;) {
+    if (mbox_) {
+      if (mbox_->Next(message.bytes)) {
+        message.name = mboxPath_ + ":" + std::to_string(++mboxCount_);
+        return true;
+      }
+      mbox_.reset();
+    }
+    if (next_ == inputs_.size()) return false;
+    const MailInput& input = inputs_[next_];
+    progress.BeforeMail(next_, inputs_.size());
+    ++next_;
+    if (!input.mbox) {
+      message.bytes = ReadMailFile(input.path);
+      message.name = input.path;
+      return true;
+    }
+    mbox_ = std::make_unique<MboxReader>(input.path);
+    mboxPath_ = input.path;
+    mboxCount_ = 0;
+  }
+}

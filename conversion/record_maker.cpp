@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/record_maker.h"
+
+#include "conversion/convert_mail.h"
+
+void CopyRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
+  mailLines_.Adopt(std::move(bytes));
+  ConvertMail(name, mailLines_, options_, out);
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include "conversion/conversion_options.h"
+#include "conversion/input_file.h"
+#include "conversion/line_list.h"
+
+// Turns one message into its import record.
+class RecordMaker {
+ public:
+  virtual ~RecordMaker() = default;
+  // Appends the record of the message to out; name is its path (or mbox
+  // name), for the file-name line.
+  virtual void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) = 0;
+};
+
+// The record of the message's bytes as they are: ConvertMail over its lines,
+// which stay in mailLines.
+class CopyRecordMaker : public RecordMaker {
+ public:
+  CopyRecordMaker(const ConversionOptions& options, LineList& mailLines)
+      : options_(options), mailLines_(mailLines) {}
+  void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
+
+ private:
+  const ConversionOptions& options_;
+  LineList& mailLines_;
+};

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "mime/charset.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr std::string_view kGeta = "〓";
+
+// The length of the UTF-8 sequence a lead byte starts, 1 for a stray byte.
+size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0 && lead < 0xF8) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Runs iconv over the whole input. On a character it cannot convert, calls
+// replace(out) and skips the input sequence (skip(in) bytes); returns false
+// at once instead when replace is null.
+// Writes what returns the converter to its initial shift state.
+void FlushState(iconv_t cd, std::string& out) {
+  char buffer[16];
+  char* at = buffer;
+  size_t left = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &at, &left);
+  out.append(buffer, sizeof buffer - left);
+}
+
+template <typename Replace, typename Skip>
+bool RunIconv(iconv_t cd, std::string_view in, std::string& out, Replace replace, Skip skip) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.clear();
+  char* inAt = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  std::string buffer(in.size() * 2 + 16, '\0');
+  for (;;) {
+    char* outAt = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t done = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
+    int error = errno;
+    out.append(buffer.data(), buffer.size() - outLeft);
+    if (done != static_cast<size_t>(-1)) {
+      if (inLeft == 0) {
+        FlushState(cd, out);
+        return true;
+      }
+      continue;
+    }
+    if (error == E2BIG) continue;
+    // The replacement starts and ends in the initial state (ASCII for
+    // ISO-2022-JP), so the converter must be there too.
+    FlushState(cd, out);
+    if (!replace(out)) return false;
+    size_t step = std::min(inLeft, error == EINVAL ? inLeft : skip(inAt));
+    inAt += step;
+    inLeft -= step;
+  }
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Name(std::string_view name) {
+  return strcasecmp(std::string(name).c_str(), "UTF-8") == 0 ||
+         strcasecmp(std::string(name).c_str(), "UTF8") == 0;
+}
+
+// Mail charsets that iconv knows by another name, or that mailers write with
+// their vendor's characters.
+std::string IconvName(std::string_view declared) {
+  std::string name(declared);
+  for (const char* sjis : {"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "windows-31j"}) {
+    if (strcasecmp(name.c_str(), sjis) == 0) return "CP932";
+  }
+  if (strcasecmp(name.c_str(), "x-euc-jp") == 0) return "EUC-JP";
+  return name;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = SequenceLength(c);
+    if (length == 1 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + length > bytes.size()) {
+      return false;
+    }
+    unsigned code = c & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+Utf8Decoder::~Utf8Decoder() {
+  for (auto& [name, cd] : converters_) {
+    if (cd != kNoConverter) iconv_close(cd);
+  }
+}
+
+iconv_t Utf8Decoder::Converter(const std::string& charset) {
+  auto found = converters_.find(charset);
+  if (found != converters_.end()) return found->second;
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  converters_.emplace(charset, cd);
+  return cd;
+}
+
+bool Utf8Decoder::Convert(std::string_view bytes, const std::string& charset, bool lenient,
+                          std::string& out) {
+  iconv_t cd = Converter(charset);
+  if (cd == kNoConverter) return false;
+  auto replace = [lenient](std::string& text) {
+    if (lenient) text += kGeta;
+    return lenient;
+  };
+  return RunIconv(cd, bytes, out, replace, [](const char*) { return size_t{1}; });
+}
+
+std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declared) {
+  std::string out;
+  if (IsAscii(bytes) && declared.empty()) return std::string(bytes);
+  if (!declared.empty()) {
+    if (IsUtf8Name(declared)) {
+      if (IsValidUtf8(bytes)) return std::string(bytes);
+    } else {
+      std::string name = IconvName(declared);
+      if (Convert(bytes, name, false, out)) return out;
+      if (IsAscii(bytes) && Convert(bytes, name, true, out)) return out;
+    }
+  }
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  for (const char* fallback : {"CP932", "EUC-JP"}) {
+    if (Convert(bytes, fallback, false, out)) return out;
+  }
+  Convert(bytes, "ISO-8859-1", true, out);
+  return out;
+}
+
+OutputCharset::OutputCharset(const std::string& name) {
+  converter_ = iconv_open(name.c_str(), "UTF-8");
+  if (converter_ == kNoConverter) throw std::invalid_argument("unknown charset '" + name + "'");
+  utf8_ = IsUtf8Name(name);
+  const std::string ascii = "#SKTWFE 0123456789:-.,_/()[]\r\n";
+  std::string probe;
+  auto fail = [](std::string&) { return false; };
+  auto one = [](const char*) { return size_t{1}; };
+  if (!RunIconv(converter_, ascii, probe, fail, one) || probe != ascii) {
+    iconv_close(converter_);
+    converter_ = kNoConverter;
+    throw std::invalid_argument("charset '" + name + "' does not keep ASCII as it is");
+  }
+  if (!RunIconv(converter_, kGeta, replacement_, fail, one)) replacement_.assign(1, '?');
+}
+
+OutputCharset::~OutputCharset() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
+}
+
+std::string OutputCharset::Convert(std::string_view utf8) {
+  if (utf8_) return std::string(utf8);
+  std::string out;
+  auto replace = [this](std::string& text) {
+    text += replacement_;
+    return true;
+  };
+  auto skip = [](const char* at) { return SequenceLength(static_cast<unsigned char>(*at)); };
+  RunIconv(converter_, utf8, out, replace, skip);
+  return out;
+}

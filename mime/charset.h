@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <iconv.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+// Turns text of any charset into UTF-8, with converters opened once.
+class Utf8Decoder {
+ public:
+  Utf8Decoder() = default;
+  ~Utf8Decoder();
+  Utf8Decoder(const Utf8Decoder&) = delete;
+  Utf8Decoder& operator=(const Utf8Decoder&) = delete;
+
+  // bytes in the declared charset when they convert cleanly; else as UTF-8
+  // when valid, else CP932, else EUC-JP, else ISO-8859-1, which never fails.
+  // 7-bit text that its declared charset cannot convert whole (ISO-2022-JP
+  // with vendor characters, say) keeps the declared charset, with 〓 for what
+  // fails.
+  std::string ToUtf8(std::string_view bytes, std::string_view declared = {});
+
+ private:
+  iconv_t Converter(const std::string& charset);
+  bool Convert(std::string_view bytes, const std::string& charset, bool lenient, std::string& out);
+
+  std::map<std::string, iconv_t> converters_;
+};
+
+// Whether bytes are valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// Converts UTF-8 text to the output charset. A character the charset cannot
+// hold becomes 〓 when it has that character, else "?".
+class OutputCharset {
+ public:
+  // Throws std::invalid_argument when iconv does not know the charset, or it
+  // does not write ASCII as ASCII (the tags and line ends must stay bytes).
+  explicit OutputCharset(const std::string& name);
+  ~OutputCharset();
+  OutputCharset(const OutputCharset&) = delete;
+  OutputCharset& operator=(const OutputCharset&) = delete;
+
+  bool IsUtf8() const { return utf8_; }
+  std::string Convert(std::string_view utf8);
+
+ private:
+  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  bool utf8_ = false;
+  std::string replacement_;
+};

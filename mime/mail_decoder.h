@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A mail as its reader sees it, in UTF-8.
+struct DecodedMail {
+  // The header section: each field unfolded and decoded, "Name:" and the
+  // value, one a line, in order.
+  std::vector<std::string> header;
+  // The text: text/plain parts decoded; of an alternative, the plain text,
+  // else the HTML as text; attached messages inline; one line
+  // "[添付ファイル] NAME (TYPE, N bytes)" for every other part. Lines end
+  // with LF.
+  std::string text;
+};
+
+// Decodes mails with GMime. Broken MIME is decoded as far as it goes, never
+// refused.
+class MailDecoder {
+ public:
+  MailDecoder();
+  ~MailDecoder();
+  MailDecoder(const MailDecoder&) = delete;
+  MailDecoder& operator=(const MailDecoder&) = delete;
+
+  DecodedMail Decode(std::string_view bytes);
+  // Text of unknown charset (a file name, the width text) as UTF-8.
+  std::string ToUtf8(std::string_view bytes);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "conversion/conversion_options.h"
+#include "conversion/record_maker.h"
+
+class MailDecoder;
+class OutputCharset;
+
+// The record of what a mail says rather than its bytes: keyword and subject
+// lines from the decoded header fields (matched by name whatever its case,
+// first of each), the decoded header section and text as the body, all in
+// the output charset. The record's line and escape rules stay those of the
+// byte copy.
+class MimeRecordMaker : public RecordMaker {
+ public:
+  // Throws std::invalid_argument when charset is no charset iconv can write
+  // the import text in.
+  MimeRecordMaker(const ConversionOptions& options, const std::string& charset);
+  ~MimeRecordMaker() override;
+
+  void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
+
+ private:
+  const ConversionOptions& options_;
+  std::unique_ptr<MailDecoder> decoder_;
+  std::unique_ptr<OutputCharset> charset_;
+  LineList body_;
+  LineList record_;
+};
