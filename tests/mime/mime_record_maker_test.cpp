@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "mime/mime_record_maker.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/test_files.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+FileBytes Bytes(std::string_view text) {
+  FileBytes bytes{std::make_unique<char[]>(text.size()), text.size()};
+  std::memcpy(bytes.data.get(), text.data(), text.size());
+  return bytes;
+}
+
+// The record of one mail, lines joined by LF.
+std::string Record(std::string_view mail, const std::string& charset = "UTF-8",
+                   ConversionOptions options = {}, const std::string& name = "dir/mail.eml") {
+  MimeRecordMaker maker(options, charset);
+  LineList out;
+  maker.AppendRecord(name, Bytes(mail), out);
+  std::string text;
+  for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
+  return text;
+}
+
+std::string Fixture(const char* name) { return ReadFile(FixturePath(std::string("mime/") + name)); }
+
+TEST(MimeRecordMaker, Iso2022JpMailGolden) {
+  EXPECT_EQ(Record(Fixture("iso2022jp.eml")),
+            "#S\n"
+            "#KSubject: 会議の件\n"
+            "#KFrom: 山田太郎 <taro@example.jp>\n"
+            "#KDate: Mon, 7 Dec 2026 09:00:00 +0900\n"
+            "#T 会議の件\n"
+            "#W76\n"
+            "#Fmail.eml\n"
+            "Content-Type: text/plain; charset=\"iso-2022-jp\"\n"
+            "MIME-Version: 1.0\n"
+            "Content-Transfer-Encoding: 7bit\n"
+            "Subject: 会議の件\n"
+            "From: 山田太郎 <taro@example.jp>\n"
+            "To: hanako@example.jp\n"
+            "Date: Mon, 7 Dec 2026 09:00:00 +0900\n"
+            "Message-ID: <1@example.jp>\n"
+            "\n"
+            "本日の会議は三時からです。\n"
+            "資料を持ってきてください。\n"
+            "#E\n"
+            "\n");
+}
+
+TEST(MimeRecordMaker, HtmlOnlyMailGolden) {
+  ConversionOptions options;
+  options.recordFileName = false;
+  EXPECT_EQ(Record(Fixture("html_only.eml"), "UTF-8", options),
+            "#S\n#KSubject: HTML only\n#KFrom: html@example.jp\n#T HTML only\n#W76\n"
+            "Content-Type: text/html; charset=\"iso-2022-jp\"\nMIME-Version: 1.0\n"
+            "Content-Transfer-Encoding: 7bit\nSubject: HTML only\nFrom: html@example.jp\n\n"
+            "見出し\n一行目\n二行目 & <三> あ\n項目A\n項目B\n  a  b\n  c\nセルA\tセルB\n"
+            "#E\n\n");
+}
+
+// What each kind of mail gives: lines the record must hold, and must not.
+TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"utf8_base64.eml",
+       {"#KSubject: Grüße — 日本\n", "#T Grüße — 日本\n", "\nこんにちは、世界。\n",
+        "\n #タグのような行\n"},
+       {"5pel5pys"}},
+      {"qp_soft.eml",
+       {"\nA long line that the mailer broke with soft line breaks, so that no line is longer "
+        "than seventy-six characters, and café and naïve.\n"},
+       {"=\n"}},
+      {"alternative.eml", {"#T 代替\n", "\nプレーンテキスト版\n"}, {"HTML版"}},
+      {"attachment_rfc2231.eml",
+       {"\nPlease see the file.\n[添付ファイル] 会議資料.pdf (application/pdf, 265 bytes)\n"},
+       {"PDF-1.4"}},
+      {"forwarded.eml",
+       {"\nSee below.\n", "\nSubject: 元のメール\n", "\n転送される本文\n"}, {}},
+      {"sjis_header.eml",
+       {"#KSubject: 請求書について\n", "#KFrom: 経理 <keiri@example.jp>\n",
+        "\nお支払いをお願いします。\n"},
+       {}},
+      {"broken_base64.eml", {"\n壊れていない部分\n", "\ntruncated par\n"}, {}},
+      {"unknown_charset.eml", {"\n未知の文字コード ① ～\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::string record = Record(Fixture(c.fixture));
+    for (const std::string& line : c.present) EXPECT_THAT(record, HasSubstr(line)) << c.fixture;
+    for (const std::string& text : c.absent) EXPECT_THAT(record, Not(HasSubstr(text))) << c.fixture;
+  }
+}
+
+TEST(MimeRecordMaker, FieldsMatchWhateverTheirCaseFirstInTheHeaderOnly) {
+  ConversionOptions options;
+  options.includeCc = true;
+  options.includeDate = false;
+  const std::string record = Record(
+      "SUBJECT: first\nsubject: second\ncc: =?UTF-8?B?5L2Q6Jek?= <s@x>\nFrom: a\n"
+      " b\n\nFrom: in the body\nDate: in the body\n",
+      "UTF-8", options);
+  EXPECT_THAT(record, HasSubstr("#KSUBJECT: first\n#KFrom: a b\n#Kcc: 佐藤 <s@x>\n#T first\n"));
+  EXPECT_THAT(record, Not(HasSubstr("#KDate")));
+}
+
+TEST(MimeRecordMaker, OutputCharsetAndCharactersItCannotHold) {
+  const std::string mail = "Subject: Grüße 日本 😀\n\n#x\n";
+  // CP932 has 〓 (0x81 0xAC) for what it lacks.
+  EXPECT_THAT(Record(mail, "CP932"), HasSubstr("#T Gr\x81\xac\x81\xac" "e \x93\xfa\x96{ \x81\xac\n"));
+  EXPECT_THAT(Record(mail, "CP932"), HasSubstr("\n #x\n"));
+  // ISO-8859-1 has no 〓: "?" then.
+  EXPECT_THAT(Record(mail, "ISO-8859-1"), HasSubstr("#T Gr\xfc\xdf" "e ?? ?\n"));
+  // Width text and file name go into the charset as well.
+  ConversionOptions options;
+  options.widthText = "８０";
+  EXPECT_THAT(Record(mail, "EUC-JP", options, "/m/メール"),
+              HasSubstr("#W\xa3\xb8\xa3\xb0\n#F\xa5\xe1\xa1\xbc\xa5\xeb\n"));
+}
+
+TEST(MimeRecordMaker, NotMimeOrBrokenNeverFails) {
+  const std::string cases[] = {
+      "",
+      "no header at all, just text\n",
+      "Subject: cut\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain",
+      "Subject: x\nContent-Transfer-Encoding: base64\n\n@@@@====\n",
+      std::string("Subject: nul\n\na\0b\n", 16),
+  };
+  for (const std::string& mail : cases) {
+    std::string record = Record(mail);
+    EXPECT_THAT(record, testing::StartsWith("#S\n")) << mail;
+    EXPECT_THAT(record, testing::EndsWith("#E\n\n")) << mail;
+  }
+}
+
+TEST(MimeRecordMaker, UnknownOrNonAsciiCharsetRefused) {
+  ConversionOptions options;
+  for (const char* charset : {"NO-SUCH-CHARSET", "UTF-16", "UTF-32"}) {
+    EXPECT_THROW(MimeRecordMaker(options, charset), std::invalid_argument) << charset;
+  }
+}
+
+}  // namespace
