@@ -15,9 +15,20 @@ constexpr std::string_view kGeta = "〓";
 // The length of the UTF-8 sequence a lead byte starts, 1 for a stray byte.
 size_t SequenceLength(unsigned char lead) {
   if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xC0 && lead < 0xE0) return 2;
   return 1;
+}
+
+// The bytes of the character at text: a whole UTF-8 sequence, else one byte,
+// so that a broken sequence never swallows the bytes after it.
+size_t CharacterLength(std::string_view text) {
+  size_t length = SequenceLength(static_cast<unsigned char>(text.front()));
+  if (length > text.size()) return 1;
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
 }
 
 // Runs iconv over the whole input. On a character it cannot convert, calls
@@ -187,7 +198,10 @@ std::string OutputCharset::Convert(std::string_view utf8) {
     text += replacement_;
     return true;
   };
-  auto skip = [](const char* at) { return SequenceLength(static_cast<unsigned char>(*at)); };
+  const char* end = utf8.data() + utf8.size();
+  auto skip = [end](const char* at) {
+    return CharacterLength(std::string_view(at, static_cast<size_t>(end - at)));
+  };
   RunIconv(converter_, utf8, out, replace, skip);
   return out;
 }

@@ -62,7 +62,11 @@ struct MailDecoder::Impl {
     std::string unfolded = Unfold(raw == nullptr ? "" : raw);
     GCharPtr decoded(g_mime_utils_header_decode_text(options, unfolded.c_str()));
     // GMime gives UTF-8; a value it left undecoded goes through the fallbacks.
-    return decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
+    std::string value = decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
+    // An encoded word may hide line breaks, which would split the field.
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return value;
   }
 
   // The header section of a message, in the order of the mail: GMime keeps
@@ -80,7 +84,7 @@ struct MailDecoder::Impl {
       return g_mime_header_get_offset(a) < g_mime_header_get_offset(b);
     });
     for (GMimeHeader* header : headers) {
-      std::string line = g_mime_header_get_name(header);
+      std::string line = charsets.ToUtf8(g_mime_header_get_name(header));
       line += ':';
       line += DecodeHeaderValue(g_mime_header_get_raw_value(header));
       lines.push_back(std::move(line));
@@ -108,7 +112,7 @@ struct MailDecoder::Impl {
     EndLine(text);
     text += kAttachment;
     if (name != nullptr) text += charsets.ToUtf8(name) + " ";
-    text += "(" + std::string(type ? type.get() : "application/octet-stream") + ", " +
+    text += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
             std::to_string(size) + " bytes)\n";
   }
 

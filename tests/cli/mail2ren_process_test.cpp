@@ -105,4 +105,62 @@ TEST_F(Mail2renTest, OutputMayBeAnInput) {
   EXPECT_EQ(SubjectOrder(dir / "A"), "AB");
 }
 
+// Mail stores as inputs: a maildir, an mbox and a tree read with -r, named
+// in a list; records in the order of the stores, #F naming each message.
+TEST_F(Mail2renTest, MaildirsMboxesAndFoldersAsInputs) {
+  for (const char* folder : {"md", "md/new", "md/cur", "md/tmp", "tree", "tree/sub"}) {
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  }
+  WriteFile(dir / "md/new/2.x", "Subject: N\n");
+  WriteFile(dir / "md/cur/1.x:2,S", "Subject: M\n");
+  WriteFile(dir / "md/tmp/0.x", "Subject: Z\n");
+  WriteFile(dir / "tree/sub/b", "Subject: Q\n");
+  WriteFile(dir / "tree/a", "Subject: P\n");
+  WriteFile(dir / "inbox", "From x\nSubject: X\n\n>From y\n\nFrom z\nSubject: Y\n");
+  WriteFile(dir / "list", dir / "md" + "\n" + dir / "tree" + "\n");
+  ProcessResult result = Mail2ren({"-q", "-r", "-o", dir / "out.ren", "-T", dir / "list"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "NMPQ");
+  EXPECT_THAT(ReadFile(dir / "out.ren"), HasSubstr("\r\n#F2.x\r\n"));
+
+  result = Mail2ren({"-q", "--mbox", "-o", dir / "out.ren", dir / "inbox"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(
+      ReadFile(dir / "out.ren"),
+      CrLfText({"#S", "#KSubject: X", "#T X", "#W76", "#Finbox:1", "Subject: X", "", "From y", "#E",
+                "", "#S", "#KSubject: Y", "#T Y", "#W76", "#Finbox:2", "Subject: Y", "#E", ""}));
+}
+
+TEST_F(Mail2renTest, StoreAndDecodeErrors) {
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+  WriteFile(dir / "out.ren", "earlier");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--mbox", dir / "A"}, 1, "開けないファイルがあります。 " + dir / "A" + ": not an mbox"},
+      {{dir / "folder"}, 1, dir / "folder" + ": Is a directory"},
+      {{"--decode", "--charset", "NO-SUCH", dir / "A"}, 2, "unknown charset 'NO-SUCH'"},
+      {{"--charset", "UTF-8", dir / "A"}, 2, "--charset works only with --decode"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-q", "-o", dir / "out.ren"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult result = Mail2ren(args);
+    EXPECT_EQ(result.status, c.status) << c.message;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+  }
+  EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "folder", "out.ren"));
+}
+
+TEST_F(Mail2renTest, DecodeWritesTheOutputCharset) {
+  WriteFile(dir / "m", "Subject: =?UTF-8?B?5Lya6K2w?=\n\nbody\n");
+  ProcessResult result = Mail2ren({"-q", "--decode", "-o", dir / "out.ren", dir / "m"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(ReadFile(dir / "out.ren"), HasSubstr("\r\n#T \x89\xef\x8b\x63\r\n"));
+}
+
 }  // namespace

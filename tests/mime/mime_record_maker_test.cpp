@@ -88,8 +88,7 @@ TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
       {"attachment_rfc2231.eml",
        {"\nPlease see the file.\n[添付ファイル] 会議資料.pdf (application/pdf, 265 bytes)\n"},
        {"PDF-1.4"}},
-      {"forwarded.eml",
-       {"\nSee below.\n", "\nSubject: 元のメール\n", "\n転送される本文\n"}, {}},
+      {"forwarded.eml", {"\nSee below.\n", "\nSubject: 元のメール\n", "\n転送される本文\n"}, {}},
       {"sjis_header.eml",
        {"#KSubject: 請求書について\n", "#KFrom: 経理 <keiri@example.jp>\n",
         "\nお支払いをお願いします。\n"},
@@ -119,10 +118,12 @@ TEST(MimeRecordMaker, FieldsMatchWhateverTheirCaseFirstInTheHeaderOnly) {
 TEST(MimeRecordMaker, OutputCharsetAndCharactersItCannotHold) {
   const std::string mail = "Subject: Grüße 日本 😀\n\n#x\n";
   // CP932 has 〓 (0x81 0xAC) for what it lacks.
-  EXPECT_THAT(Record(mail, "CP932"), HasSubstr("#T Gr\x81\xac\x81\xac" "e \x93\xfa\x96{ \x81\xac\n"));
+  EXPECT_THAT(Record(mail, "CP932"), HasSubstr("#T Gr\x81\xac\x81\xac"
+                                               "e \x93\xfa\x96{ \x81\xac\n"));
   EXPECT_THAT(Record(mail, "CP932"), HasSubstr("\n #x\n"));
   // ISO-8859-1 has no 〓: "?" then.
-  EXPECT_THAT(Record(mail, "ISO-8859-1"), HasSubstr("#T Gr\xfc\xdf" "e ?? ?\n"));
+  EXPECT_THAT(Record(mail, "ISO-8859-1"), HasSubstr("#T Gr\xfc\xdf"
+                                                    "e ?? ?\n"));
   // Width text and file name go into the charset as well.
   ConversionOptions options;
   options.widthText = "８０";
@@ -142,6 +143,17 @@ TEST(MimeRecordMaker, NotMimeOrBrokenNeverFails) {
     std::string record = Record(mail);
     EXPECT_THAT(record, testing::StartsWith("#S\n")) << mail;
     EXPECT_THAT(record, testing::EndsWith("#E\n\n")) << mail;
+  }
+}
+
+// Found by fuzzing: a line break hidden in an encoded word, and bytes that
+// are no UTF-8 at all in a field name, must not break the record's lines.
+TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
+  const std::string hidden = Record("Subject: =?UTF-8?B?YQpi?=\n\nx\n");
+  EXPECT_THAT(hidden, HasSubstr("\n#KSubject: a b\n#T a b\n"));
+  for (const char* charset : {"UTF-8", "CP932"}) {
+    const std::string garbage = Record("/\xff\xfe\x80: v\n\nbody\n", charset);
+    EXPECT_THAT(garbage, HasSubstr(": v\n\nbody\n#E\n")) << charset;
   }
 }
 
