@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/rtf_reader.h"
 
+#include <iconv.h>
 #include <QColor>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -17,10 +18,28 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr int kMaxWordLength = 32;
 constexpr int kMaxDigits = 10;
-constexpr int kAnsiCharset = 0;
 constexpr int kDefaultCharset = 1;
-constexpr int kShiftJisCharset = 128;
-constexpr int kShiftJisCodePage = 932;
+constexpr int kWesternCodePage = 1252;
+
+// The Windows code page of an RTF character set (\fcharsetN); 0 for the
+// document's own code page.
+int CodePageOfCharset(int charset) {
+  static const std::map<int, int> kCodePages = {
+      {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361},
+      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+      {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+  auto found = kCodePages.find(charset);
+  return found == kCodePages.end() ? 0 : found->second;
+}
+
+// Symbols that RTF writes as control words.
+const std::map<std::string, char16_t>& Symbols() {
+  static const std::map<std::string, char16_t> kSymbols = {
+      {"bullet", 0x2022},  {"emdash", 0x2014},    {"endash", 0x2013},    {"lquote", 0x2018},
+      {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+      {"enspace", 0x2002}, {"qmspace", 0x2005},   {"zwj", 0x200D},       {"zwnj", 0x200C}};
+  return kSymbols;
+}
 
 enum class Destination { kText, kFontTable, kColorTable, kSkip };
 
@@ -34,6 +53,7 @@ struct GroupState {
   int color = 0;
   int font = -1;
   int unicodeSkip = 1;
+  bool hidden = false;   // "\v": text that is not shown
   bool starred = false;  // "\*": an unknown destination that follows is skipped
 };
 
@@ -74,11 +94,13 @@ class RtfReader {
  private:
   bool ReadControl();
   void ApplyWord(const std::string& word, bool hasParameter, long parameter);
+  bool ApplyDocumentWord(const std::string& word, long parameter);
   void AddByte(char byte);
   void AddText(const QString& text);
+  void BeforeText();
   void Flush();
   QTextCharFormat Format() const;
-  const char* Charset() const;
+  std::string Charset();
 
   GroupState& State() { return states_.back(); }
 
@@ -87,8 +109,12 @@ class RtfReader {
   QTextCursor cursor_;
   std::vector<GroupState> states_;
   std::string pending_;  // text bytes not yet decoded, all in the current format
-  int codePage_ = 1252;
+  int codePage_ = kWesternCodePage;
+  int defaultFont_ = -1;
   std::map<int, int> fontCharsets_;
+  std::map<int, bool> knownCodePages_;  // which code pages iconv can read
+  int pendingBreaks_ = 0;               // paragraph breaks not yet made
+  bool cellEnded_ = false;              // a table cell ended: a tab before more text
   int fontBeingDefined_ = -1;
   std::vector<QColor> colors_;
   QColor colorBeingDefined_ = Qt::black;
@@ -127,6 +153,12 @@ bool RtfReader::ReadControl() {
   char c = in_[at_];
   if (!std::isalpha(static_cast<unsigned char>(c))) {
     ++at_;
+    // A control symbol can be the fallback of a \uN (but \'xx counts as the
+    // byte it stands for, below).
+    if (c != '\'' && toSkip_ > 0) {
+      --toSkip_;
+      return true;
+    }
     switch (c) {
       case '\'': {
         if (at_ + 2 > in_.size()) return false;
@@ -175,6 +207,11 @@ bool RtfReader::ReadControl() {
   bool hasParameter = at_ > digitsStart;
   if (negative) parameter = -parameter;
   if (at_ < in_.size() && in_[at_] == ' ') ++at_;
+  if (word == "bin") {
+    // Binary data: that many bytes, whatever they are, belong to the word.
+    at_ += std::min(static_cast<size_t>(std::max(parameter, 0L)), in_.size() - at_);
+    return true;
+  }
   ApplyWord(word, hasParameter, parameter);
   return true;
 }
@@ -186,6 +223,11 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
     target = !hasParameter || parameter != 0;
   };
   if (state.destination == Destination::kSkip) return;
+  // A control word can be the fallback of a \uN: it counts as one character.
+  if (toSkip_ > 0 && word != "u") {
+    --toSkip_;
+    return;
+  }
   if (word == "fonttbl") {
     state.destination = Destination::kFontTable;
   } else if (word == "colortbl") {
@@ -204,11 +246,24 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
     if (word == "red") colorBeingDefined_.setRed(value);
     if (word == "green") colorBeingDefined_.setGreen(value);
     if (word == "blue") colorBeingDefined_.setBlue(value);
-  } else if (word == "ansicpg") {
-    codePage_ = static_cast<int>(parameter);
-  } else if (word == "par") {
+  } else if (ApplyDocumentWord(word, parameter)) {
+    return;
+  } else if (word == "par" || word == "page" || word == "sect") {
     Flush();
-    cursor_.insertBlock();
+    ++pendingBreaks_;
+  } else if (word == "cell") {
+    // The paragraph that ends a cell is no line of its own.
+    Flush();
+    pendingBreaks_ = 0;
+    cellEnded_ = true;
+  } else if (word == "row") {
+    Flush();
+    cellEnded_ = false;
+    pendingBreaks_ = 1;
+  } else if (Symbols().contains(word)) {
+    AddText(QString(QChar(Symbols().at(word))));
+  } else if (word == "v") {
+    flag(state.hidden);
   } else if (word == "line") {
     AddText(QString(QChar(QChar::LineSeparator)));
   } else if (word == "tab") {
@@ -224,7 +279,7 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
     state.underline = false;
   } else if (word == "plain") {
     Flush();
-    state.bold = state.italic = state.underline = false;
+    state.bold = state.italic = state.underline = state.hidden = false;
     state.halfPoints = 24;
   } else if (word == "fs") {
     Flush();
@@ -244,6 +299,18 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
   }
 }
 
+// Words that set something for the whole document.
+bool RtfReader::ApplyDocumentWord(const std::string& word, long parameter) {
+  if (word == "ansicpg") {
+    codePage_ = static_cast<int>(parameter);
+  } else if (word == "deff") {
+    defaultFont_ = static_cast<int>(parameter);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void RtfReader::AddByte(char byte) {
   if (toSkip_ > 0) {
     --toSkip_;
@@ -251,6 +318,8 @@ void RtfReader::AddByte(char byte) {
   }
   switch (State().destination) {
     case Destination::kText:
+      if (State().hidden) break;
+      if (pending_.empty()) BeforeText();
       pending_ += byte;
       break;
     case Destination::kColorTable:
@@ -267,24 +336,44 @@ void RtfReader::AddByte(char byte) {
 }
 
 void RtfReader::AddText(const QString& text) {
-  if (State().destination != Destination::kText) return;
+  if (State().destination != Destination::kText || State().hidden) return;
   Flush();
+  BeforeText();
   cursor_.insertText(text, Format());
+}
+
+// Paragraph breaks are made when text follows them, so that a table cell's
+// last paragraph makes none; the cells of a row stand apart by tabs.
+void RtfReader::BeforeText() {
+  for (; pendingBreaks_ > 0; --pendingBreaks_) cursor_.insertBlock();
+  if (!cellEnded_) return;
+  cellEnded_ = false;
+  cursor_.insertText(QStringLiteral("\t"), Format());
 }
 
 void RtfReader::Flush() {
   if (pending_.empty()) return;
-  cursor_.insertText(DecodeLenient(pending_, Charset()), Format());
+  cursor_.insertText(DecodeLenient(pending_, Charset().c_str()), Format());
   pending_.clear();
 }
 
-const char* RtfReader::Charset() const {
-  auto font = fontCharsets_.find(states_.back().font);
+// The iconv name of the current font's character set; a font without one,
+// or with the default set, follows the document's code page.
+std::string RtfReader::Charset() {
+  int fontNumber = states_.back().font >= 0 ? states_.back().font : defaultFont_;
+  auto font = fontCharsets_.find(fontNumber);
   int charset = font == fontCharsets_.end() ? kDefaultCharset : font->second;
-  if (charset == kShiftJisCharset) return kShiftJis;
-  // The ANSI and default character sets mean the document's code page.
-  bool followsCodePage = charset == kAnsiCharset || charset == kDefaultCharset;
-  return followsCodePage && codePage_ == kShiftJisCodePage ? kShiftJis : kWestern;
+  int codePage = CodePageOfCharset(charset);
+  if (codePage == 0) codePage = codePage_;
+  auto known = knownCodePages_.find(codePage);
+  if (known == knownCodePages_.end()) {
+    iconv_t probe = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
+    bool ok = probe != reinterpret_cast<iconv_t>(-1);
+    if (ok) iconv_close(probe);
+    known = knownCodePages_.emplace(codePage, ok).first;
+  }
+  if (!known->second) codePage = kWesternCodePage;
+  return "CP" + std::to_string(codePage);
 }
 
 QTextCharFormat RtfReader::Format() const {

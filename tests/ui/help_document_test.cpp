@@ -85,6 +85,21 @@ TEST(ReadRtf, TextParagraphsAndEscapes) {
       {R"({\rtf1\uc1 \u26085\'3f!})", QString::fromUtf8("日!")},
       {R"({\rtf1{\info{\title T}}{\*\unknown x}{\stylesheet{s}}{\pict 0a0b}Body})", "Body"},
       {R"({\rtf1 a}trailing garbage)", "a"},
+      // What word processors and converters write.
+      {R"({\rtf1\trowd\cellx1000\cellx2000 \intbl A\cell B\cell\row after})", "A\tB\nafter"},
+      {R"({\rtf1 \intbl{\pard A\par}\cell{\pard B\par}\cell\row after\par})", "A\tB\nafter"},
+      {R"({\rtf1 \bullet \emdash\endash\lquote x\rquote \ldblquote y\rdblquote})",
+       QString::fromUtf8("•—–‘x’“y”")},
+      {R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset128 G;}}\'82\'a0})", QString::fromUtf8("あ")},
+      {R"({\rtf1 shown{\v hidden} again\v x\v0 y})", "shown againy"},
+      {R"({\rtf1 a\page b\sect c})", "a\nb\nc"},
+      {R"({\rtf1\uc1 x\u8212\emdash y})", QString::fromUtf8("x—y")},
+      {R"({\rtf1 {\uc2 \u26085??}\u26412?x})", QString::fromUtf8("日本x")},
+      {"{\\rtf1 a{\\*\\pict\\bin4 {{{{}b}", "ab"},
+      {R"({\rtf1\ansi\ansicpg1251 \'c4\'e0})", QString::fromUtf8("Да")},
+      {R"({\rtf1{\fonttbl{\f1\fcharset134 S;}}\f1 \'d6\'d0})", QString::fromUtf8("中")},
+      {R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset0 A;}}\f0 caf\'e9})",
+       QString::fromUtf8("café")},
   };
   for (const auto& [rtf, text] : cases) {
     QTextDocument doc;
@@ -105,6 +120,44 @@ TEST(ReadRtf, CharacterFormats) {
   EXPECT_DOUBLE_EQ(FormatAt(doc, "big").fontPointSize(), 20.0);
   EXPECT_EQ(FormatAt(doc, "red").foreground().color(), QColor(255, 0, 0));
   EXPECT_EQ(FormatAt(doc, "after").fontWeight(), QFont::Normal) << "groups restore the format";
+}
+
+// \line breaks a line inside its paragraph; \plain ends every format; \cfN
+// is the Nth colour of the table.
+TEST(ReadRtf, LinesPlainAndColours) {
+  QTextDocument doc;
+  ASSERT_TRUE(ReadRtf(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+                      R"(a\line b \b\i\ul fmt\plain plain {\cf2 blue}})",
+                      doc));
+  EXPECT_EQ(doc.blockCount(), 1);
+  EXPECT_EQ(FormatAt(doc, "fmt").fontWeight(), QFont::Bold);
+  QTextCharFormat plain = FormatAt(doc, "plain");
+  EXPECT_EQ(plain.fontWeight(), QFont::Normal);
+  EXPECT_FALSE(plain.fontItalic());
+  EXPECT_FALSE(plain.fontUnderline());
+  EXPECT_EQ(FormatAt(doc, "blue").foreground().color(), QColor(0, 0, 255));
+}
+
+// Documents saved by LibreOffice Writer and by pandoc from the same text
+// (tests/fixtures/rtf/source.*): heading, formats, a list, a table, a link,
+// Japanese text and an emoji.
+TEST(ReadRtf, DocumentsFromWordProcessors) {
+  const QString body = QString::fromUtf8(
+      "見出し Heading\n太字 bold, 斜体 italic and 下線 underline.\n•\t項目一 first\n"
+      "•\t項目二 second\n");
+  const QString after = QString::fromUtf8("表の後の段落 after the table. リンク link 😀");
+  for (const char* name : {"libreoffice.rtf", "pandoc.rtf"}) {
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(ReadFile(FixturePath(std::string("rtf/") + name)), doc)) << name;
+    QString text = Text(doc);
+    EXPECT_TRUE(text.startsWith(body)) << name << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\nセルA\tセルB\nセルC\tセルD\n"))) << name;
+    EXPECT_TRUE(text.endsWith(after)) << name << "\n" << text.toStdString();
+    EXPECT_EQ(FormatAt(doc, "bold").fontWeight(), QFont::Bold) << name;
+    EXPECT_TRUE(FormatAt(doc, "italic").fontItalic()) << name;
+    EXPECT_TRUE(FormatAt(doc, "underline").fontUnderline()) << name;
+    EXPECT_EQ(FormatAt(doc, "first").fontWeight(), QFont::Normal) << name;
+  }
 }
 
 TEST(ReadRtf, RejectsWhatIsNotWellFormedRtf) {
