@@ -52,6 +52,7 @@ unsigned OrdinaryUser() {
 int StartProcess(const std::string& program, const std::vector<std::string>& args) {
   pid_t child = fork();
   if (child == 0) {
+    setenv("LC_ALL", "C", 1);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -82,6 +83,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         _exit(126);
       }
     }
+    // The tests compare the C locale's error texts.
+    setenv("LC_ALL", "C", 1);
     if (options.fileSizeLimit) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);

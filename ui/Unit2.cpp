@@ -19,7 +19,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
-TForm2::~TForm2() = default;
+// The editor lets go of the document before it goes.
+TForm2::~TForm2() { ui->RichEdit1->setDocument(nullptr); }
 
 void TForm2::LoadHelp(const std::string& path) {
   FileBytes bytes;
@@ -29,13 +30,15 @@ void TForm2::LoadHelp(const std::string& path) {
   } catch (const ConversionError&) {
     throw std::runtime_error("ﾌｧｲﾙ " + path + " は開けません");
   }
-  auto document = std::make_unique<QTextDocument>(ui->RichEdit1);
+  auto document = std::make_unique<QTextDocument>();
   document->setDefaultFont(ui->RichEdit1->font());
   if (!LoadHelpDocument(std::string_view(bytes.data.get(), bytes.size), *document)) {
     throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みに失敗しました");
   }
-  // The editor owns its child documents and deletes the one it replaces.
-  ui->RichEdit1->setDocument(document.release());
+  // The editor does not delete a document it is given when it gets the next
+  // one: the earlier one goes here.
+  ui->RichEdit1->setDocument(document.get());
+  shown_ = std::move(document);
 }
 
 void TForm2::Button1Click() { close(); }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class QTextDocument;
+
 namespace Ui {
 class TForm2;
 }
@@ -26,6 +28,7 @@ class TForm2 : public QWidget {
 
  private:
   std::unique_ptr<Ui::TForm2> ui;
+  std::unique_ptr<QTextDocument> shown_;  // the document the window shows, once loaded
 };
 
 extern TForm2* Form2;

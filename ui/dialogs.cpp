@@ -7,21 +7,22 @@
 
 namespace {
 
-void ShowBox(const QString& text, QMessageBox::Icon icon, Qt::WindowModality modality) {
-  QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
-  box.setWindowModality(modality);
-  box.exec();
-}
+void ShowBox(const QString& text, QMessageBox::Icon icon) { MessageBox(text, icon)->exec(); }
 
 }  // namespace
 
-void MessageBoxDialogs::ShowMessage(const QString& text) {
-  ShowBox(text, QMessageBox::NoIcon, Qt::ApplicationModal);
+std::unique_ptr<QMessageBox> MessageBox(const QString& text, QMessageBox::Icon icon) {
+  auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(), text,
+                                           QMessageBox::Ok);
+  // A path such as .../<b>draft</b>/out.ren is shown as it is, never as markup.
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::ApplicationModal);
+  return box;
 }
 
-void MessageBoxDialogs::ShowError(const QString& text) {
-  ShowBox(text, QMessageBox::Critical, Qt::ApplicationModal);
-}
+void MessageBoxDialogs::ShowMessage(const QString& text) { ShowBox(text, QMessageBox::NoIcon); }
+
+void MessageBoxDialogs::ShowError(const QString& text) { ShowBox(text, QMessageBox::Critical); }
 
 void RunGuarded(Dialogs& dialogs, const std::function<void()>& handler) {
   try {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -22,6 +24,9 @@ class MessageBoxDialogs : public Dialogs {
   void ShowMessage(const QString& text) override;
   void ShowError(const QString& text) override;
 };
+
+// The box both dialogs show: application modal, one OK, plain text.
+std::unique_ptr<QMessageBox> MessageBox(const QString& text, QMessageBox::Icon icon);
 
 // Runs a handler; an exception that escapes it drops the rest of its work and
 // is shown by the default error report, and the program goes on.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,15 +37,31 @@ ProcessOptions FileSizeLimit(unsigned long bytes) {
   return options;
 }
 
-// Bytes the process has read so far (rchar in /proc/PID/io).
-long BytesRead(int pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
+// Files of the folder closed after reading, seen with inotify (no /proc
+// needed); made before the process starts, so that no read is missed.
+int WatchReads(const std::string& folder) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch >= 0) inotify_add_watch(watch, folder.c_str(), IN_CLOSE_NOWRITE);
+  return watch;
+}
+
+// Waits until the process has read count of the files named "big...", or
+// has ended.
+void WaitForFilesRead(int watch, int count, int pid) {
+  ASSERT_GE(watch, 0);
+  int status = 0;
+  int closed = 0;
+  while (closed < count && waitpid(pid, &status, WNOHANG | WNOWAIT) == 0) {
+    alignas(inotify_event) char events[4096];
+    ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).starts_with("big")) ++closed;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    if (got <= 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  return 0;
+  close(watch);
 }
 
 const std::string kCannotOpen = "mail2ren: 開けないファイルがあります。 ";
@@ -137,12 +154,11 @@ TEST_F(Mail2renFaultsTest, KilledWhileWritingLeavesEarlierOutput) {
     args.push_back(dir / name);
   }
   std::vector<std::string> before = dir.Names();
+  int watch = WatchReads(dir.path());
   int pid = StartProcess(MAIL2REN_PATH, args);
   // Killed once it has read a few mails, however fast the machine is.
+  WaitForFilesRead(watch, 4, pid);
   int status = 0;
-  while (BytesRead(pid) < (16 << 20) && waitpid(pid, &status, WNOHANG) == 0) {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");

@@ -29,12 +29,15 @@ TEST(MboxReader, SplitsAtFromLinesAfterEmptyLines) {
   };
   const Case cases[] = {
       {"empty file", "", {}},
-      {"two messages", "From a\nS: 1\n\nbody\n\nFrom b\nS: 2\n\nlast\n",
+      {"two messages",
+       "From a\nS: 1\n\nbody\n\nFrom b\nS: 2\n\nlast\n",
        {"S: 1\n\nbody\n", "S: 2\n\nlast\n"}},
       {"no newline at the end", "From a\nS: 1\n\nno end", {"S: 1\n\nno end"}},
-      {"From inside a paragraph is body", "From a\nS: 1\n\nline\nFrom here\n",
+      {"From inside a paragraph is body",
+       "From a\nS: 1\n\nline\nFrom here\n",
        {"S: 1\n\nline\nFrom here\n"}},
-      {"quoted From loses one >", "From a\n\n>From x\n>>From y\n>Fromage\n> From z\n",
+      {"quoted From loses one >",
+       "From a\n\n>From x\n>>From y\n>Fromage\n> From z\n",
        {"\nFrom x\n>From y\n>Fromage\n> From z\n"}},
       {"CR LF", "From a\r\nS: 1\r\n\r\nFrom b\r\nS: 2\r\n", {"S: 1\r\n", "S: 2\r\n"}},
       {"empty message", "From a\n\nFrom b\nS: 2\n", {"", "S: 2\n"}},

@@ -103,11 +103,13 @@ TEST_F(RunConversionTest, IncompleteSelectionShowsMessageAndWritesNothing) {
   MakeMails("AB");
   std::vector<std::string> none;
   std::vector<std::string> two{dir / "x.ren", dir / "y.ren"};
+  // The run is given the lists themselves, so an exchange before the check
+  // would show in inputs.
   for (auto [in, out] :
-       {std::pair{none, outputs}, std::pair{inputs, none}, std::pair{inputs, two}}) {
+       {std::pair{&none, &outputs}, std::pair{&inputs, &none}, std::pair{&inputs, &two}}) {
     FakeWindows fresh;
     mailLines.SetText("left from before");
-    RunConversion({in, out, options, mailLines, outputLines, fresh, fresh, fresh});
+    RunConversion({*in, *out, options, mailLines, outputLines, fresh, fresh, fresh});
     EXPECT_THAT(fresh.log, ElementsAre(std::string("message ") + kChoose));
     EXPECT_EQ(mailLines.Count(), 0u) << "the lists are emptied first";
   }

@@ -7,10 +7,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <deque>
 
 #include "tests/test_files.h"
@@ -180,17 +184,42 @@ TEST_F(FormsTest, RunConvertsChosenMailsAndCompletesProgress) {
   EXPECT_TRUE(Form1->isVisible());
 }
 
+// Each of the seven option controls, changed alone, changes its own line of
+// the record of a mail that holds every field.
 TEST_F(FormsTest, OptionsAreReadFromTheControls) {
-  WriteFile(dir / "m", "Subject: s\nFrom: f\nCC: c\n");
+  WriteFile(dir / "m", "Subject: s\nFrom: f\nTo: t\nDate: d\nReply-To: r\nCC: c\n");
   Choose("Button5", {dir / "m"});
   Choose("Button4", {dir / "out.ren"});
-  Control<QCheckBox>(Form1, "CheckBox2")->setChecked(false);
-  Control<QCheckBox>(Form1, "CheckBox6")->setChecked(true);
-  Control<QLineEdit>(Form1, "Edit3")->setText("");
-  Control<QRadioButton>(Form1, "RadioButton2")->setChecked(true);
-  Button(Form1, "Button1")->click();
-  EXPECT_EQ(ReadFile(dir / "out.ren"), CrLfText({"#S", "#KSubject: s", "#KCC: c", "#T s", "#W76",
-                                                 "Subject: s", "From: f", "CC: c", "#E", ""}));
+  const std::string body = "Subject: s\r\nFrom: f\r\nTo: t\r\nDate: d\r\nReply-To: r\r\nCC: c\r\n";
+  struct Case {
+    const char* control;
+    std::string head;  // the record's lines before the body
+  };
+  const Case cases[] = {
+      {"", "#KSubject: s|#KFrom: f|#KDate: d|#T s|#W76|#Fm"},
+      {"CheckBox2", "#KSubject: s|#KDate: d|#T s|#W76|#Fm"},
+      {"CheckBox3", "#KSubject: s|#KFrom: f|#KTo: t|#KDate: d|#T s|#W76|#Fm"},
+      {"CheckBox4", "#KSubject: s|#KFrom: f|#T s|#W76|#Fm"},
+      {"CheckBox5", "#KSubject: s|#KFrom: f|#KDate: d|#KReply-To: r|#T s|#W76|#Fm"},
+      {"CheckBox6", "#KSubject: s|#KFrom: f|#KDate: d|#KCC: c|#T s|#W76|#Fm"},
+      {"Edit3", "#KSubject: s|#KFrom: f|#KDate: d|#T s|#W 80x|#Fm"},
+      {"RadioButton2", "#KSubject: s|#KFrom: f|#KDate: d|#T s|#W76"},
+  };
+  for (const Case& c : cases) {
+    std::string control = c.control;
+    if (control.starts_with("CheckBox")) Control<QCheckBox>(Form1, c.control)->toggle();
+    if (control == "Edit3") Control<QLineEdit>(Form1, "Edit3")->setText(" 80x");
+    if (control == "RadioButton2") Control<QRadioButton>(Form1, "RadioButton2")->setChecked(true);
+    Button(Form1, "Button1")->click();
+    std::string head = "#S|" + c.head + "|";
+    std::replace(head.begin(), head.end(), '|', '\n');
+    std::string expected;
+    for (char ch : head) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(ReadFile(dir / "out.ren"), expected + body + "#E\r\n\r\n") << control;
+    if (control.starts_with("CheckBox")) Control<QCheckBox>(Form1, c.control)->toggle();
+    if (control == "Edit3") Control<QLineEdit>(Form1, "Edit3")->setText("76");
+    if (control == "RadioButton2") Control<QRadioButton>(Form1, "RadioButton1")->setChecked(true);
+  }
 }
 
 TEST_F(FormsTest, IncompleteSelectionShowsMessage) {
@@ -262,6 +291,9 @@ TEST_F(FormsTest, KeysPressButtons) {
   width->setFocus();
   press(width, Qt::Key_Return);
   EXPECT_THAT(dialogs.messages, ElementsAre(kChoose)) << "Enter in a box presses OK";
+  QKeyEvent keypadEnter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+  QApplication::sendEvent(width, &keypadEnter);
+  EXPECT_THAT(dialogs.messages, ElementsAre(kChoose, kChoose)) << "so does the keypad's Enter";
   auto* open = Button(Form1, "Button5");
   open->setFocus();
   press(open, Qt::Key_Return);
@@ -284,6 +316,45 @@ TEST_F(FormsTest, HelpShowsTheDocumentBesideTheProgram) {
   EXPECT_TRUE(Control<QTextEdit>(Form2, "RichEdit1")
                   ->toPlainText()
                   .startsWith(QString::fromUtf8("Queltaにラブレター ヘルプ")));
+}
+
+// Each Help press loads a new document; the one it replaces is deleted.
+TEST_F(FormsTest, HelpKeepsOneDocument) {
+  WriteFile(dir / "help.rtf", R"({\rtf1 Help})");
+  Form2->LoadHelp(dir / "help.rtf");
+  const qsizetype documents = Form2->findChildren<QTextDocument*>().size();
+  for (int i = 0; i < 5; ++i) Form2->LoadHelp(dir / "help.rtf");
+  EXPECT_EQ(Form2->findChildren<QTextDocument*>().size(), documents);
+  QPointer<QTextDocument> shown = Control<QTextEdit>(Form2, "RichEdit1")->document();
+  Form2->LoadHelp(dir / "help.rtf");
+  EXPECT_TRUE(shown.isNull()) << "the replaced document is gone";
+}
+
+TEST_F(FormsTest, MessagesArePlainText) {
+  for (QMessageBox::Icon icon : {QMessageBox::NoIcon, QMessageBox::Critical}) {
+    auto box = MessageBox(QStringLiteral("/tmp/<b>draft</b>/out.ren"), icon);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("/tmp/<b>draft</b>/out.ren"));
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+  }
+}
+
+// Show raises the progress window each time, also when it is visible.
+TEST_F(FormsTest, ProgressShowRaisesTheWindow) {
+  int raised = 0;
+  struct Counter : QObject {
+    int& count;
+    explicit Counter(int& c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::ZOrderChange) ++count;
+      return false;
+    }
+  } counter(raised);
+  Form3->installEventFilter(&counter);
+  Form3->Show();
+  Form3->Show();
+  Form3->removeEventFilter(&counter);
+  EXPECT_GE(raised, 2);
 }
 
 TEST_F(FormsTest, HelpDocumentsOfEveryKind) {
