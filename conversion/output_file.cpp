@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "conversion/conversion_error.h"
 #include "conversion/messages.h"
@@ -25,10 +28,20 @@ std::string FolderOf(const std::string& path) {
 
 std::string BaseOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Whether the user running the program may give a file this group.
+bool InGroup(gid_t group) {
+  if (group == getegid()) return true;
+  int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  count = getgroups(count, groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, group) != groups.end();
+}
+
+// Where a temporary file goes when the output's folder cannot take one.
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
 }
 
 // A name for the temporary file that no other run is likely to pick.
@@ -54,54 +67,96 @@ bool MayFollow(const std::string& link, const struct stat& linkStat) {
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (path.empty()) FailCreate(ENOENT);
-  // A symbolic link at the output path: the file it points to is replaced,
-  // where the link may be followed.
-  for (int hops = 0;; ++hops) {
-    struct stat st;
-    if (lstat(target_.c_str(), &st) != 0) {
-      if (errno != ENOENT) FailCreate(errno);
-      mode_ = NewFileMode();
-      break;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (hops == kMaxLinkHops) FailCreate(ELOOP);
-      if (!MayFollow(target_, st)) FailCreate("symbolic link in a shared folder not followed");
-      std::string link(static_cast<size_t>(st.st_size) + 256, '\0');
-      ssize_t length = readlink(target_.c_str(), link.data(), link.size());
-      if (length < 0) FailCreate(errno);
-      link.resize(static_cast<size_t>(length));
-      target_ = link.starts_with('/') ? link : FolderOf(target_) + link;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) FailCreate(EISDIR);
-    // Devices, FIFOs and sockets are never replaced by a regular file.
-    if (!S_ISREG(st.st_mode)) FailCreate(EINVAL);
-    if (access(target_.c_str(), W_OK) != 0) FailCreate(errno);
-    replacesFile_ = true;
-    mode_ = st.st_mode & 07777;
-    owner_ = st.st_uid;
-    group_ = st.st_gid;
-    break;
-  }
-
+  struct stat st;
+  bool exists = ResolveTarget(st);
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::string folder = FolderOf(target_);
   if (folder.empty()) folder = ".";
+  // Decided before any mail is read, so that a refusal comes before the work.
+  if (!exists || RenameKeepsTheFile(folder, st)) {
+    if (!CreateTemporary(folder, target_)) FailCreate(errno);
+    return;
+  }
+  OpenInPlace(folder, st);
+}
+
+// Follows symbolic links at the output path where they may be followed, and
+// checks what lies at the end. True when it is an existing file (st tells of
+// it), false when the output is new.
+bool OutputFile::ResolveTarget(struct stat& st) {
+  for (int hops = 0;; ++hops) {
+    if (lstat(target_.c_str(), &st) != 0) {
+      if (errno != ENOENT) FailCreate(errno);
+      return false;
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (hops == kMaxLinkHops) FailCreate(ELOOP);
+    if (!MayFollow(target_, st)) FailCreate("symbolic link in a shared folder not followed");
+    std::string link(static_cast<size_t>(st.st_size) + 256, '\0');
+    ssize_t length = readlink(target_.c_str(), link.data(), link.size());
+    if (length < 0) FailCreate(errno);
+    link.resize(static_cast<size_t>(length));
+    target_ = link.starts_with('/') ? link : FolderOf(target_) + link;
+  }
+  if (S_ISDIR(st.st_mode)) FailCreate(EISDIR);
+  // Devices, FIFOs and sockets are never replaced by a regular file.
+  if (!S_ISREG(st.st_mode)) FailCreate(EINVAL);
+  if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) FailCreate(errno);
+  keepMode_ = true;
+  mode_ = st.st_mode & 07777;
+  owner_ = st.st_uid;
+  group_ = st.st_gid;
+  return true;
+}
+
+// A file renamed over the old one is the same file to the user only when the
+// folder lets this user replace it, no other name shares the old one, and
+// the new one can get the old owner and group.
+bool OutputFile::RenameKeepsTheFile(const std::string& folder, const struct stat& st) const {
+  struct stat folderStat;
+  if (stat(folder.c_str(), &folderStat) != 0) return false;
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (st.st_nlink != 1) return false;
+  uid_t user = geteuid();
+  if (user == 0) return true;
+  bool sticky = folderStat.st_mode & S_ISVTX;
+  if (sticky && st.st_uid != user && folderStat.st_uid != user) return false;
+  return st.st_uid == user && InGroup(st.st_gid);
+}
+
+// Writing in place: the new text goes to a temporary file first (in the
+// output's folder when it may be written, else in $TMPDIR) and is copied over
+// the output once complete.
+void OutputFile::OpenInPlace(const std::string& folder, const struct stat& st) {
+  target_fd_ = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (target_fd_ < 0) FailCreate(errno);
+  oldSize_ = st.st_size;
+  bool created = faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 &&
+                 CreateTemporary(folder, target_);
+  if (!created && !CreateTemporary(TemporaryFolder(), TemporaryFolder() + "/" + BaseOf(target_))) {
+    FailCreate(errno);
+  }
+}
+
+// Creates the temporary file in folder: unnamed where the file system allows
+// that, else named after like (a path in folder) and created exclusively.
+bool OutputFile::CreateTemporary(const std::string& folder, const std::string& like) {
   // An unnamed file vanishes by itself if the process dies while writing.
-  fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-      tempPath_ = TempName(target_, attempt);
-      fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      tempPath_ = TempName(like, attempt);
+      fd_ = open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) tempPath_.clear();
   }
-  if (fd_ < 0) FailCreate(errno);
+  return fd_ >= 0;
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
+  if (target_fd_ >= 0) close(target_fd_);
   if (!tempPath_.empty()) unlink(tempPath_.c_str());
 }
 
@@ -142,16 +197,22 @@ void OutputFile::WriteOut(const char* data, size_t size) {
 
 void OutputFile::Commit() {
   Flush();
-  // Keeping the owner may be refused to an ordinary user; the mode is what counts.
-  if (replacesFile_ && fchown(fd_, owner_, group_) != 0 && errno != EPERM) FailWrite(errno);
-  if (fchmod(fd_, mode_) != 0) FailWrite(errno);
+  if (target_fd_ >= 0) {
+    CopyOverTarget();
+    return;
+  }
+  if (keepMode_) {
+    if (fchown(fd_, owner_, group_) != 0) FailWrite(errno);
+    if (fchmod(fd_, mode_) != 0) FailWrite(errno);
+  }
   if (fsync(fd_) != 0) FailWrite(errno);
   if (tempPath_.empty()) LinkIntoFolder();
   if (rename(tempPath_.c_str(), target_.c_str()) != 0) FailCreate(errno);
   tempPath_.clear();
-  int fd = fd_;
+  // The new output is complete, on disk and in place: what close says no
+  // longer matters.
+  close(fd_);
   fd_ = -1;
-  if (close(fd) != 0) FailWrite(errno);
   // The new name itself reaches the disk with the folder.
   std::string folder = FolderOf(target_);
   int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -159,6 +220,36 @@ void OutputFile::Commit() {
     fsync(folderFd);
     close(folderFd);
   }
+}
+
+// Puts the finished text into the output file itself: room for it first, so
+// that a full disk shows before any old byte changes, then the bytes from the
+// start, then the new length.
+void OutputFile::CopyOverTarget() {
+  off_t size = static_cast<off_t>(written_);
+  if (size > oldSize_ && fallocate(target_fd_, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    FailWrite(errno);
+  }
+  off_t at = 0;
+  while (at < size) {
+    size_t want = static_cast<size_t>(std::min<off_t>(size - at, kBufferSize));
+    ssize_t got = pread(fd_, buffer_.get(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) FailWrite(got < 0 ? errno : EIO);
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put =
+          pwrite(target_fd_, buffer_.get() + done, static_cast<size_t>(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) FailWrite(errno);
+      done += put;
+    }
+    at += got;
+  }
+  if (ftruncate(target_fd_, size) != 0) FailWrite(errno);
+  if (fsync(target_fd_) != 0) FailWrite(errno);
+  close(target_fd_);
+  target_fd_ = -1;
 }
 
 // Gives the unnamed temporary file a name beside the target, so it can be

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -11,10 +12,13 @@
 
 #include "conversion/byte_sink.h"
 
-// The import text file being written. The bytes go to a temporary file in the
-// output's folder, and Commit puts it in place of the output path in one step.
-// Destroyed without Commit, it leaves the earlier output untouched and no
-// temporary file behind. Errors throw OutputError with the user's text.
+// The import text file being written. The bytes go to a temporary file, and
+// Commit puts them in place: by renaming the temporary file over the output
+// path in one step, where that keeps the file what it was to the user (a new
+// file, or one whose folder, links, owner and group allow it); else by
+// copying them over the output file itself once they are complete. Destroyed
+// without Commit, it leaves the earlier output untouched and no temporary
+// file behind. Errors throw OutputError with the user's text.
 class OutputFile final : public ByteSink {
  public:
   explicit OutputFile(const std::string& path);
@@ -36,6 +40,11 @@ class OutputFile final : public ByteSink {
  private:
   static constexpr size_t kBufferSize = 1 << 20;
 
+  bool ResolveTarget(struct stat& st);
+  bool RenameKeepsTheFile(const std::string& folder, const struct stat& st) const;
+  void OpenInPlace(const std::string& folder, const struct stat& st);
+  bool CreateTemporary(const std::string& folder, const std::string& like);
+  void CopyOverTarget();
   void WriteLarge(std::string_view bytes);
   void Flush();
   void WriteOut(const char* data, size_t size);
@@ -47,9 +56,11 @@ class OutputFile final : public ByteSink {
   std::string path_;      // as given, for messages
   std::string target_;    // the file replaced: path_ with symbolic links followed
   std::string tempPath_;  // the temporary file's name, once it has one
-  int fd_ = -1;
+  int fd_ = -1;           // the temporary file
+  int target_fd_ = -1;    // the output itself, when it is written in place
+  off_t oldSize_ = 0;
+  bool keepMode_ = false;  // an existing file is replaced: its mode and owner stay
   mode_t mode_ = 0;
-  bool replacesFile_ = false;
   uid_t owner_ = 0;
   gid_t group_ = 0;
   std::unique_ptr<char[]> buffer_;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -118,6 +119,91 @@ TEST_F(Mail2renFaultsTest, InputWithoutReadPermission) {
   chmod((dir / "mail").c_str(), 0);
   ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
                 kCannotOpen + dir / "mail" + ": Permission denied", AsOrdinaryUser());
+}
+
+// An existing output stays the same file to the user: where renaming a new
+// file over it would change its owner, lose a link or is not allowed, the new
+// text is written into it in place. Run as an ordinary user; the cases whose
+// output belongs to someone else need root to set up.
+TEST_F(Mail2renFaultsTest, ReplacedOutputStaysTheSameFile) {
+  const unsigned user = OrdinaryUser();
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool foreignFolder;  // the folder belongs to root (else to the user)
+    bool foreignFile;    // the output belongs to root (else to the user)
+    bool secondLink;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"writable output, folder not writable", 0555, false, false, false, true},
+      {"someone else's output in a sticky folder", 01777, true, true, false, true},
+      {"someone else's output in a writable folder", 0777, true, true, false, true},
+      {"output with a second hard link", 0777, false, false, true, true},
+      {"own output in own folder", 0755, false, false, false, false},
+  };
+  const std::string expected =
+      CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fmail", "Subject: s", "#E", ""});
+  for (const Case& c : cases) {
+    if ((c.foreignFolder || c.foreignFile) && !root) continue;
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir / "folder";
+    const std::string output = folder + "/out.ren";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    WriteFile(output, "earlier, and longer than the new text will be.... " + std::string(200, '.'));
+    chmod(output.c_str(), 0666);
+    if (c.secondLink) {
+      ASSERT_EQ(link(output.c_str(), (folder + "/other").c_str()), 0);
+    }
+    if (root) {
+      ASSERT_EQ(chown(output.c_str(), c.foreignFile ? 0 : user, c.foreignFile ? 0 : user), 0);
+      ASSERT_EQ(chown(folder.c_str(), c.foreignFolder ? 0 : user, c.foreignFolder ? 0 : user), 0);
+    }
+    chmod(folder.c_str(), c.folderMode);
+    struct stat before, after;
+    ASSERT_EQ(stat(output.c_str(), &before), 0);
+
+    ProcessResult result = Mail2ren({"-q", "-o", output, dir / "mail"}, AsOrdinaryUser());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadFile(output), expected);
+    ASSERT_EQ(stat(output.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.secondLink) {
+      EXPECT_EQ(ReadFile(folder + "/other"), expected);
+    }
+    chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Written in place, a new text that does not fit fails before the output is
+// touched.
+TEST_F(Mail2renFaultsTest, FullDiskInPlaceKeepsTheOutput) {
+  WriteFile(dir / "big", "Subject: big\n" + std::string(2 << 20, 'x'));
+  chmod(dir.path().c_str(), 0555);
+  ProcessOptions options = AsOrdinaryUser();
+  options.fileSizeLimit = 1 << 20;
+  ExpectFailure({"-q", "-o", dir / "out.ren", dir / "big"}, "mail2ren: ｽﾄﾘｰﾑへの書き込みｴﾗｰ",
+                options);
+  chmod(dir.path().c_str(), 0755);
+}
+
+// A read-only output is refused even where its folder would let a new file
+// be renamed over it.
+TEST_F(Mail2renFaultsTest, ReadOnlyOutputInWritableFolderIsRefused) {
+  chmod(dir.path().c_str(), 0777);
+  chmod((dir / "out.ren").c_str(), 0444);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dir / "out.ren").c_str(), OrdinaryUser(), OrdinaryUser()), 0);
+  }
+  ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
+                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません " + dir / "out.ren" +
+                    ": Permission denied",
+                AsOrdinaryUser());
 }
 
 TEST_F(Mail2renFaultsTest, OutputPlacesThatCannotBeWritten) {
