@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
+#include <getopt.h>
 #include <algorithm>
 #include <cctype>
-#include <optional>
 
 const char* const kUsage =
     "Usage: mail2ren [OPTION]... -o OUTPUT MAIL|FOLDER|MBOX...\n"
@@ -20,6 +20,8 @@ const char* const kUsage =
     "      --no-file-name        no file-name line\n"
     "  -T, --files-from=LIST     read mail paths from LIST, one a line (\"-\" for\n"
     "                            standard input), after those given as arguments\n"
+    "  -0, --null                entries of the lists end with NUL, as find -print0\n"
+    "                            writes them\n"
     "  -r, --recursive           a folder that is not a maildir gives every file\n"
     "                            below it, in byte order of the paths\n"
     "      --mbox                every file is an mbox of many messages;\n"
@@ -82,106 +84,90 @@ void SetKeywords(const std::string& list, ConversionOptions& options) {
   }
 }
 
-// Walks the arguments, handing out options and their values.
-class ArgumentReader {
- public:
-  explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+enum LongOnly { kNoFileName = 256, kMbox, kDecode, kCharset, kVersionOption };
 
-  bool Done() const { return next_ >= args_.size(); }
-  const std::string& Take() { return args_[next_++]; }
-
-  // The value of option name: glued to it ("-oFILE", "--output=FILE") or the
-  // next argument.
-  std::string Value(const std::string& name, std::optional<std::string> glued) {
-    if (glued) return *glued;
-    if (Done()) throw UsageError("option " + name + " needs a value");
-    return Take();
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  size_t next_ = 0;
+const option kOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"keywords", required_argument, nullptr, 'k'},
+    {"width", required_argument, nullptr, 'w'},
+    {"no-file-name", no_argument, nullptr, kNoFileName},
+    {"files-from", required_argument, nullptr, 'T'},
+    {"null", no_argument, nullptr, '0'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"mbox", no_argument, nullptr, kMbox},
+    {"decode", no_argument, nullptr, kDecode},
+    {"charset", required_argument, nullptr, kCharset},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
 };
-
-struct Option {
-  std::string name;                  // as written, without a glued value
-  std::optional<std::string> glued;  // a value written in the same argument
-};
-
-Option Split(const std::string& arg) {
-  if (arg.starts_with("--")) {
-    size_t equals = arg.find('=');
-    if (equals == std::string::npos) return {arg, std::nullopt};
-    return {arg.substr(0, equals), arg.substr(equals + 1)};
-  }
-  if (arg.size() > 2) return {arg.substr(0, 2), arg.substr(2)};
-  return {arg, std::nullopt};
-}
-
-bool Is(const Option& option, const char* shortName, const char* longName) {
-  return option.name == shortName || option.name == longName;
-}
-
-// Options without a value take no glued text.
-void NoValue(const Option& option) {
-  if (option.glued) throw UsageError("option " + option.name + " takes no value");
-}
 
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"mail2ren"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   CommandLine line;
-  ArgumentReader reader(args);
-  bool optionsEnded = false;
   bool charsetGiven = false;
-  while (!reader.Done()) {
-    const std::string& arg = reader.Take();
-    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-      line.mails.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    Option option = Split(arg);
-    if (Is(option, "-o", "--output")) {
-      line.output = reader.Value(option.name, option.glued);
-      if (line.output.empty()) throw UsageError("the output path is empty");
-    } else if (Is(option, "-k", "--keywords")) {
-      SetKeywords(reader.Value(option.name, option.glued), line.options);
-    } else if (Is(option, "-w", "--width")) {
-      line.options.widthText = reader.Value(option.name, option.glued);
-    } else if (Is(option, "-T", "--files-from")) {
-      line.lists.push_back(reader.Value(option.name, option.glued));
-    } else if (Is(option, "", "--no-file-name")) {
-      NoValue(option);
-      line.options.recordFileName = false;
-    } else if (Is(option, "-r", "--recursive")) {
-      NoValue(option);
-      line.inputs.recursive = true;
-    } else if (Is(option, "", "--mbox")) {
-      NoValue(option);
-      line.inputs.mbox = true;
-    } else if (Is(option, "", "--decode")) {
-      NoValue(option);
-      line.decode = true;
-    } else if (Is(option, "", "--charset")) {
-      line.charset = reader.Value(option.name, option.glued);
-      charsetGiven = true;
-    } else if (Is(option, "-q", "--quiet")) {
-      NoValue(option);
-      line.quiet = true;
-    } else if (Is(option, "-h", "--help")) {
-      NoValue(option);
-      line.action = CommandLine::Action::kHelp;
-    } else if (Is(option, "", "--version")) {
-      NoValue(option);
-      line.action = CommandLine::Action::kVersion;
-    } else {
-      throw UsageError("unknown option " + option.name);
+  // getopt_long prints the standard message for a bad option itself.
+  optind = 0;
+  opterr = 1;
+  int argc = static_cast<int>(words.size());
+  for (int option;
+       (option = getopt_long(argc, argv.data(), "o:k:w:T:0rqh", kOptions, nullptr)) != -1;) {
+    switch (option) {
+      case 'o':
+        line.output = optarg;
+        if (line.output.empty()) throw UsageError("the output path is empty");
+        break;
+      case 'k':
+        SetKeywords(optarg, line.options);
+        break;
+      case 'w':
+        line.options.widthText = optarg;
+        break;
+      case kNoFileName:
+        line.options.recordFileName = false;
+        break;
+      case 'T':
+        line.lists.push_back(optarg);
+        break;
+      case '0':
+        line.nulLists = true;
+        break;
+      case 'r':
+        line.inputs.recursive = true;
+        break;
+      case kMbox:
+        line.inputs.mbox = true;
+        break;
+      case kDecode:
+        line.decode = true;
+        break;
+      case kCharset:
+        line.charset = optarg;
+        charsetGiven = true;
+        break;
+      case 'q':
+        line.quiet = true;
+        break;
+      case 'h':
+        line.action = CommandLine::Action::kHelp;
+        break;
+      case kVersionOption:
+        line.action = CommandLine::Action::kVersion;
+        break;
+      default:
+        throw UsageError("");
     }
   }
+  // getopt_long has moved the operands behind the options.
+  for (int i = optind; i < argc; ++i) line.mails.emplace_back(argv[static_cast<size_t>(i)]);
   if (line.action != CommandLine::Action::kConvert) return line;
   if (!line.decode && charsetGiven) throw UsageError("--charset works only with --decode");
   if (line.output.empty()) throw UsageError("no output file: give one with -o");

@@ -16,9 +16,10 @@ struct CommandLine {
   std::string output;
   std::vector<std::string> mails;
   std::vector<std::string> lists;  // files naming more mails, one a line; "-" is standard input
-  InputOptions inputs;            // how folders and files are read
-  bool decode = false;            // MIME-decoded records
-  std::string charset = "CP932";  // the output charset when decoding
+  bool nulLists = false;           // list entries end with NUL
+  InputOptions inputs;             // how folders and files are read
+  bool decode = false;             // MIME-decoded records
+  std::string charset = "CP932";   // the output charset when decoding
   bool quiet = false;
 };
 

@@ -5,15 +5,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
 #include "cli/command_line.h"
+#include "cli/local_text.h"
+#include "cli/path_list.h"
+#include "cli/quote.h"
 #include "cli/terminal_progress.h"
 #include "conversion/conversion_error.h"
 #include "conversion/convert_mails.h"
+#include "conversion/messages.h"
 #include "mime/mime_record_maker.h"
 
 namespace {
@@ -23,37 +26,43 @@ class NoProgress : public MailProgress {
   void BeforeMail(size_t, size_t) override {}
 };
 
-// Appends the paths listed in one list file, one a line; empty lines are skipped.
-// Returns false with the reason on stderr when the list cannot be read.
-bool ReadList(const std::string& list, std::vector<std::string>& mails) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (list != "-") {
-    file.open(list, std::ios::binary);
-    if (!file) {
-      std::cerr << "mail2ren: " << list << ": " << ErrnoReason(errno) << "\n";
-      return false;
-    }
-    in = &file;
-  }
-  for (std::string path; std::getline(*in, path);) {
-    if (!path.empty()) mails.push_back(path);
-  }
-  if (in->bad()) {
-    std::cerr << "mail2ren: " << list << ": " << ErrnoReason(EIO) << "\n";
-    return false;
-  }
-  return true;
-}
-
 int Usage(const std::string& problem) {
-  std::cerr << "mail2ren: " << problem << "\nTry 'mail2ren --help' for more information.\n";
+  if (!problem.empty()) std::cerr << "mail2ren: " << problem << "\n";
+  std::cerr << "Try 'mail2ren --help' for more information.\n";
   return 2;
 }
 
+// The message of a failed conversion: the program's text, the file (once,
+// quoted when it holds control bytes) and the reason.
+std::string FailureText(const ConversionError& error) {
+  std::string path = Quoted(error.path());
+  if (error.what() == messages::CannotCreate(error.path())) {
+    return LocalText(messages::kCannotCreateBefore) + path +
+           LocalText(messages::kCannotCreateAfter) + ": " + error.reason();
+  }
+  return LocalText(error.what()) + " " + path + ": " + error.reason();
+}
+
+// Writes text to standard output; false, with the reason on standard error,
+// when it cannot be written (a full disk, a closed pipe).
+bool Print(const char* text) {
+  std::cout << text << std::flush;
+  if (std::cout) return true;
+  std::cerr << "mail2ren: write error: " << ErrnoReason(errno ? errno : EIO) << "\n";
+  return false;
+}
+
 int Convert(CommandLine& line) {
-  for (const std::string& list : line.lists) {
-    if (!ReadList(list, line.mails)) return 1;
+  try {
+    for (const std::string& list : line.lists) {
+      std::vector<std::string> paths = ReadPathList(list, line.nulLists);
+      line.mails.insert(line.mails.end(), paths.begin(), paths.end());
+    }
+  } catch (const UsageError& error) {
+    return Usage(error.what());
+  } catch (const ListError& error) {
+    std::cerr << "mail2ren: " << Quoted(line.lists.back()) << ": " << error.what() << "\n";
+    return 1;
   }
   if (line.mails.empty()) return Usage("no mail files given");
 
@@ -79,8 +88,7 @@ int Convert(CommandLine& line) {
                     showProgress ? static_cast<MailProgress&>(bar) : none);
   } catch (const ConversionError& error) {
     bar.Interrupt();
-    std::cerr << "mail2ren: " << error.what() << " " << error.path() << ": " << error.reason()
-              << "\n";
+    std::cerr << "mail2ren: " << FailureText(error) << "\n";
     return 1;
   } catch (const std::exception& error) {
     bar.Interrupt();
@@ -102,11 +110,9 @@ int Mail2ren(const std::vector<std::string>& args) {
   }
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      std::cout << kUsage;
-      return 0;
+      return Print(kUsage) ? 0 : 1;
     case CommandLine::Action::kVersion:
-      std::cout << kVersion;
-      return 0;
+      return Print(kVersion) ? 0 : 1;
     case CommandLine::Action::kConvert:
       break;
   }

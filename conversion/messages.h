@@ -15,8 +15,11 @@ inline constexpr std::string_view kCompleted =
     "お待たせしました。\n処理は終了しました。\nあとはQueltaさんに\n登録してもらってください。";
 inline constexpr std::string_view kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
 
+inline constexpr std::string_view kCannotCreateBefore = "ﾌｧｲﾙ ";
+inline constexpr std::string_view kCannotCreateAfter = " を作成できません";
+
 inline std::string CannotCreate(std::string_view path) {
-  return "ﾌｧｲﾙ " + std::string(path) + " を作成できません";
+  return std::string(kCannotCreateBefore) + std::string(path) + std::string(kCannotCreateAfter);
 }
 
 }  // namespace messages

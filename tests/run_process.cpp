@@ -77,6 +77,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (options.closedInput) close(0);
+    if (!options.output.empty()) {
+      int fd = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      close(fd);
+    }
     if (options.asOrdinaryUser && geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(OrdinaryUser()) != 0 ||
           setuid(OrdinaryUser()) != 0) {

@@ -15,6 +15,8 @@ struct ProcessOptions {
   std::string input;                           // given on standard input
   std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
   bool asOrdinaryUser = false;                 // when run by root, run as "nobody"
+  bool closedInput = false;                    // standard input closed
+  std::string output;                          // a file for standard output instead of a pipe
 };
 
 // The user id an ordinary-user run gets: ours, or "nobody" when we are root.

@@ -54,6 +54,19 @@ TEST(ParseCommandLine, SpellingsOfOptions) {
   EXPECT_EQ(ParseCommandLine({"--version"}).action, CommandLine::Action::kVersion);
 }
 
+// getopt_long's conventions: grouped short options, long prefixes, "--",
+// options after operands.
+TEST(ParseCommandLine, GnuConventions) {
+  CommandLine line = ParseCommandLine({"a", "-qo", "out.ren", "--wid=80", "-0r", "--", "-b"});
+  EXPECT_TRUE(line.quiet);
+  EXPECT_TRUE(line.nulLists);
+  EXPECT_TRUE(line.inputs.recursive);
+  EXPECT_EQ(line.output, "out.ren");
+  EXPECT_EQ(line.options.widthText, "80");
+  EXPECT_THAT(line.mails, ElementsAre("a", "-b"));
+  EXPECT_THAT(ParseCommandLine({"--out", "x", "-", "-k", ""}).mails, ElementsAre("-"));
+}
+
 TEST(ParseCommandLine, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"a.wml"},
@@ -64,6 +77,7 @@ TEST(ParseCommandLine, UsageErrors) {
       {"--bogus", "-o", "x", "a"},
       {"-q1", "-o", "x", "a"},
       {"--no-file-name=yes", "-o", "x", "a"},
+      {"--n", "-o", "x", "a"},  // ambiguous: --no-file-name or --null
   };
   for (const auto& args : cases) {
     EXPECT_THROW(ParseCommandLine(args), UsageError) << ::testing::PrintToString(args);

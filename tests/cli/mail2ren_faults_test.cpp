@@ -201,8 +201,7 @@ TEST_F(Mail2renFaultsTest, ReadOnlyOutputInWritableFolderIsRefused) {
     ASSERT_EQ(chown((dir / "out.ren").c_str(), OrdinaryUser(), OrdinaryUser()), 0);
   }
   ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
-                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません " + dir / "out.ren" +
-                    ": Permission denied",
+                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: Permission denied\n",
                 AsOrdinaryUser());
 }
 

@@ -13,6 +13,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+ProcessOptions WithInput(const std::string& input) {
+  ProcessOptions options;
+  options.input = input;
+  return options;
+}
+
 class Mail2renTest : public ::testing::Test {
  protected:
   Mail2renTest() {
@@ -43,7 +49,7 @@ TEST_F(Mail2renTest, OptionsReachTheRecords) {
 TEST_F(Mail2renTest, ListsFollowTheCommandLine) {
   WriteFile(dir / "list", dir / "C" + "\n\n" + dir / "A" + "\n");
   ProcessResult result = Mail2ren({"-o", dir / "out.ren", "-T", dir / "list", "-T", "-", dir / "B"},
-                                  {.input = dir / "B" + "\n", .fileSizeLimit = std::nullopt});
+                                  WithInput(dir / "B" + "\n"));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(SubjectOrder(dir / "out.ren"), "BCAB");
 }
@@ -86,17 +92,64 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
       {{"-o", dir / "out.ren", "-T", dir / "no-list"},
        "mail2ren: " + dir / "no-list" + ": No such file or directory\n"},
   };
-  for (const Case& c : cases) {
+  ASSERT_EQ(mkdir((dir / "list-folder").c_str(), 0755), 0);
+  const Case more[] = {
+      {{"-o", dir / "out.ren", "-T", dir / "list-folder"},
+       "mail2ren: " + dir / "list-folder" + ": Is a directory\n"},
+      {{"-o", dir / "out.ren", dir / "new\nline\x1b[2J"},
+       "mail2ren: 開けないファイルがあります。 '" + dir / "new" +
+           "'$'\\n''line'$'\\033''[2J': No such file or directory\n"},
+  };
+  auto check = [&](const Case& c) {
     ProcessResult result = Mail2ren(c.args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
-  }
+  };
+  for (const Case& c : cases) check(c);
+  for (const Case& c : more) check(c);
+  ProcessOptions closed;
+  closed.closedInput = true;
+  ProcessResult noInput = Mail2ren({"-o", dir / "out.ren", "-T", "-"}, closed);
+  EXPECT_EQ(noInput.status, 1);
+  EXPECT_EQ(noInput.err, "mail2ren: -: Bad file descriptor\n");
   ProcessResult noFolder = Mail2ren({"-o", dir / "none/out.ren", dir / "A"});
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_THAT(noFolder.err,
               StartsWith("mail2ren: ﾌｧｲﾙ " + dir / "none/out.ren" + " を作成できません"));
-  EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "out.ren"));
+  EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "list-folder", "out.ren"));
+}
+
+// Lists as find -print0 and Windows write them; a NUL in a line list is a
+// usage error, since the path it cuts would not be the one converted.
+TEST_F(Mail2renTest, ListsEndedByNulOrCrLf) {
+  WriteFile(dir / "crlf", dir / "C" + "\r\n" + dir / "A" + "\r\n");
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "crlf"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "CA");
+
+  const std::string nul = dir / "B" + std::string(1, '\0') + dir / "C" + std::string(1, '\0');
+  result = Mail2ren({"-q0", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "BC");
+
+  WriteFile(dir / "out.ren", "earlier");
+  result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "mail2ren: -: a NUL byte in the list (-0 reads lists ended by NUL)\n"
+            "Try 'mail2ren --help' for more information.\n");
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
+TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
+  for (const char* option : {"--help", "--version"}) {
+    ProcessOptions full;
+    full.output = "/dev/full";
+    ProcessResult result = Mail2ren({option}, full);
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.err, "mail2ren: write error: No space left on device\n") << option;
+  }
 }
 
 TEST_F(Mail2renTest, OutputMayBeAnInput) {

@@ -112,8 +112,8 @@ TEST_F(RunConversionTest, IncompleteSelectionShowsMessageAndWritesNothing) {
     RunConversion({*in, *out, options, mailLines, outputLines, fresh, fresh, fresh});
     EXPECT_THAT(fresh.log, ElementsAre(std::string("message ") + kChoose));
     EXPECT_EQ(mailLines.Count(), 0u) << "the lists are emptied first";
+    EXPECT_THAT(inputs, ElementsAre(dir / "A", dir / "B")) << "not exchanged";
   }
-  EXPECT_THAT(inputs, ElementsAre(dir / "A", dir / "B")) << "not exchanged";
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B"));
 }
 

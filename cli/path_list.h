@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A list file that cannot be read; what() is the reason.
+class ListError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The paths a list file names ("-": standard input), in order: one a line,
+// a CR before the LF being part of the line end; with nul, each ended by a
+// NUL byte instead. Empty entries are skipped. Throws ListError when the list
+// cannot be read, and UsageError when a line list holds a NUL byte.
+std::vector<std::string> ReadPathList(const std::string& list, bool nul);
