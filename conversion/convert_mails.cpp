@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/convert_mails.h"
 
+#include <new>
+
+#include "conversion/conversion_error.h"
 #include "conversion/convert_mail.h"
+#include "conversion/messages.h"
 #include "conversion/output_file.h"
 
 namespace {
@@ -26,7 +30,12 @@ void ConvertMessages(MessageStream& messages, const std::string& output, RecordM
   Streaming streaming(outputLines, file);
   Message message;
   while (messages.Next(message, progress)) {
-    maker.AppendRecord(message.name, std::move(message.bytes), outputLines);
+    try {
+      maker.AppendRecord(message.name, std::move(message.bytes), outputLines);
+    } catch (const std::bad_alloc&) {
+      throw InputOpenError(std::string(messages::kCannotOpenInput), message.name,
+                           "not enough memory");
+    }
   }
   outputLines.Flush();
   file.Commit();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "conversion/conversion_error.h"
 #include "conversion/messages.h"
@@ -52,7 +53,10 @@ int OpenMailFile(const std::string& path) {
   return fd;
 }
 
-FileBytes ReadMailFile(const std::string& path) {
+namespace {
+
+// The whole file, in one read where its size is right.
+FileBytes ReadWhole(const std::string& path) {
   int fd = OpenMailFile(path);
   FdCloser closer{fd};
   struct stat st;
@@ -75,8 +79,20 @@ FileBytes ReadMailFile(const std::string& path) {
       Fail(path, ErrnoReason(errno));
     }
     bytes.size += static_cast<size_t>(got);
-    // A short read of a regular file, an empty one included, is its end: no
-    // second call to learn it.
-    if (bytes.size < capacity) return bytes;
+    if (got == 0) return bytes;
+    // A short read that brings exactly the file's size is its end: no second
+    // call to learn it. Where the size is unknown or wrong (/proc, some
+    // network file systems), reading goes on to the real end.
+    if (bytes.size < capacity && bytes.size == static_cast<size_t>(st.st_size)) return bytes;
+  }
+}
+
+}  // namespace
+
+FileBytes ReadMailFile(const std::string& path) {
+  try {
+    return ReadWhole(path);
+  } catch (const std::bad_alloc&) {
+    Fail(path, "not enough memory");
   }
 }

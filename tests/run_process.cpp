@@ -91,6 +91,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     // The tests compare the C locale's error texts.
     setenv("LC_ALL", "C", 1);
+    if (options.memoryLimit) {
+      rlimit limit{*options.memoryLimit, *options.memoryLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.fileSizeLimit) {
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);

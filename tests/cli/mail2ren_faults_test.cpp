@@ -192,6 +192,18 @@ TEST_F(Mail2renFaultsTest, FullDiskInPlaceKeepsTheOutput) {
   chmod(dir.path().c_str(), 0755);
 }
 
+// A mail too large for the memory the process may have: which one, and why.
+TEST_F(Mail2renFaultsTest, NotEnoughMemoryNamesTheMail) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  WriteFile(dir / "large", std::string(160 << 20, 'a'));
+  ProcessOptions options;
+  options.memoryLimit = 128 << 20;
+  ExpectFailure({"-q", "-o", dir / "out.ren", dir / "mail", dir / "large"},
+                kCannotOpen + dir / "large" + ": not enough memory\n", options);
+}
+
 // A read-only output is refused even where its folder would let a new file
 // be renamed over it.
 TEST_F(Mail2renFaultsTest, ReadOnlyOutputInWritableFolderIsRefused) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,18 @@ void ExpectCannotOpen(const std::string& path, const std::string& reason = "") {
     }
   }
   EXPECT_THAT(Lines(list), ElementsAre("kept"));
+}
+
+// /proc files say their size is 0 and come in pieces: all of one is read.
+TEST(LineList, FileWhoseSizeIsWrongIsReadToItsEnd) {
+  std::ifstream in("/proc/kallsyms", std::ios::binary);
+  if (!in) GTEST_SKIP() << "no /proc/kallsyms";
+  size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  LineList list;
+  list.LoadFromFile("/proc/kallsyms");
+  EXPECT_GT(lines, 1000u);
+  EXPECT_EQ(list.Count(), lines);
 }
 
 TEST(LineList, InputsThatCannotBeOpened) {
