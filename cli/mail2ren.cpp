@@ -17,6 +17,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/convert_mails.h"
 #include "conversion/messages.h"
+#include "conversion/stream_output.h"
 #include "mime/mime_record_maker.h"
 
 namespace {
@@ -84,8 +85,13 @@ int Convert(CommandLine& line) {
   NoProgress none;
   try {
     MessageStream messages(ListMailInputs(line.mails, line.inputs));
-    ConvertMessages(messages, line.output, *maker, outputLines,
-                    showProgress ? static_cast<MailProgress&>(bar) : none);
+    MailProgress& progress = showProgress ? static_cast<MailProgress&>(bar) : none;
+    if (line.output == "-") {
+      StreamOutput out(STDOUT_FILENO, "-");
+      ConvertMessages(messages, out, *maker, outputLines, progress);
+    } else {
+      ConvertMessages(messages, line.output, *maker, outputLines, progress);
+    }
   } catch (const ConversionError& error) {
     bar.Interrupt();
     std::cerr << "mail2ren: " << FailureText(error) << "\n";

@@ -13,7 +13,7 @@ namespace {
 // Streams the output lines into the file for as long as it lives.
 class Streaming {
  public:
-  Streaming(LineList& lines, OutputFile& file) : lines_(lines) { lines_.StreamTo(&file); }
+  Streaming(LineList& lines, OutputSink& file) : lines_(lines) { lines_.StreamTo(&file); }
   ~Streaming() { lines_.StreamTo(nullptr); }
 
  private:
@@ -25,6 +25,11 @@ class Streaming {
 void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
                      LineList& outputLines, MailProgress& progress) {
   OutputFile file(output);
+  ConvertMessages(messages, file, maker, outputLines, progress);
+}
+
+void ConvertMessages(MessageStream& messages, OutputSink& file, RecordMaker& maker,
+                     LineList& outputLines, MailProgress& progress) {
   // Records go out as they are made, so memory stays flat however many mails
   // there are, and a mail's text is never copied into the output list.
   Streaming streaming(outputLines, file);

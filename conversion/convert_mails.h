@@ -7,6 +7,7 @@
 #include "conversion/conversion_options.h"
 #include "conversion/line_list.h"
 #include "conversion/message_stream.h"
+#include "conversion/output_sink.h"
 #include "conversion/record_maker.h"
 #include "conversion/run_reports.h"
 
@@ -21,4 +22,7 @@ void ConvertMails(const std::vector<std::string>& inputs, const std::string& out
 // Converts every message of messages, in order, with maker into the import
 // text file at output, as ConvertMails does.
 void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
+                     LineList& outputLines, MailProgress& progress);
+// The same, into a sink that the caller made.
+void ConvertMessages(MessageStream& messages, OutputSink& sink, RecordMaker& maker,
                      LineList& outputLines, MailProgress& progress);

@@ -27,17 +27,15 @@ struct FdCloser {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
 }
 
-// Another program holding the file under an exclusive flock or fcntl lock
-// means it is open for writing; such a file is not read.
-bool HeldByOthers(int fd) {
+}  // namespace
+
+bool HeldByOtherProgram(int fd) {
   if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
   struct flock probe = {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
-
-}  // namespace
 
 int OpenMailFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO never waits for a writer.
@@ -48,7 +46,7 @@ int OpenMailFile(const std::string& path) {
   if (fstat(fd, &st) != 0) Fail(path, ErrnoReason(errno));
   if (S_ISDIR(st.st_mode)) Fail(path, ErrnoReason(EISDIR));
   if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
-  if (HeldByOthers(fd)) Fail(path, "locked by another program");
+  if (HeldByOtherProgram(fd)) Fail(path, "locked by another program");
   closer.fd = -1;
   return fd;
 }

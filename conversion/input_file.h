@@ -11,6 +11,10 @@ struct FileBytes {
   size_t size = 0;
 };
 
+// Whether another program holds the open file under an exclusive flock or
+// fcntl lock, which means it is writing it.
+bool HeldByOtherProgram(int fd);
+
 // Opens a mail file for reading and returns its descriptor. Throws
 // InputOpenError when the path is not a regular file, cannot be opened, or is
 // held under another program's exclusive lock.

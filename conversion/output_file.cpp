@@ -2,6 +2,7 @@
 #include "conversion/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "conversion/conversion_error.h"
+#include "conversion/input_file.h"
 #include "conversion/messages.h"
+#include "conversion/temporary_cleanup.h"
 
 namespace {
 
@@ -44,12 +47,21 @@ std::string TemporaryFolder() {
   return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
 }
 
-// A name for the temporary file that no other run is likely to pick.
+// A name for the temporary file that no other run is likely to pick. The
+// part taken from the target is shortened so that the name fits NAME_MAX
+// whatever the target's length.
 std::string TempName(const std::string& target, unsigned attempt) {
   auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  return FolderOf(target) + "." + BaseOf(target) + "." + std::to_string(getpid()) + "-" +
-         std::to_string(ticks % 1000000007) + "-" + std::to_string(attempt) + ".tmp";
+  std::string suffix = "." + std::to_string(getpid()) + "-" + std::to_string(ticks % 1000000007) +
+                       "-" + std::to_string(attempt) + ".tmp";
+  std::string base = BaseOf(target);
+  base.resize(std::min(base.size(), NAME_MAX - 1 - suffix.size()));
+  return FolderOf(target) + "." + base + suffix;
 }
+
+// An unnamed file can be given a name only through /proc, which minimal
+// containers and chroots may not have mounted.
+bool CanNameUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
 
 // The kernel's rule for links in shared folders (fs.protected_symlinks),
 // applied whatever the sysctl says: a link in a sticky, world-writable folder
@@ -74,7 +86,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (folder.empty()) folder = ".";
   // Decided before any mail is read, so that a refusal comes before the work.
   if (!exists || RenameKeepsTheFile(folder, st)) {
-    if (!CreateTemporary(folder, target_)) FailCreate(errno);
+    if (exists) CheckNotLocked(open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!CreateTemporary(folder, target_, CanNameUnnamedFiles())) {
+      FailCreate("cannot create a temporary file in " + folder + ": " + ErrnoReason(errno));
+    }
     return;
   }
   OpenInPlace(folder, st);
@@ -84,6 +99,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
 // checks what lies at the end. True when it is an existing file (st tells of
 // it), false when the output is new.
 bool OutputFile::ResolveTarget(struct stat& st) {
+  // A terminal, a pipe or a device, also behind links (/dev/stdout), is never
+  // replaced by a regular file.
+  struct stat followed;
+  if (stat(target_.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
+      !S_ISDIR(followed.st_mode)) {
+    FailCreate("not a regular file");
+  }
   for (int hops = 0;; ++hops) {
     if (lstat(target_.c_str(), &st) != 0) {
       if (errno != ENOENT) FailCreate(errno);
@@ -100,7 +122,7 @@ bool OutputFile::ResolveTarget(struct stat& st) {
   }
   if (S_ISDIR(st.st_mode)) FailCreate(EISDIR);
   // Devices, FIFOs and sockets are never replaced by a regular file.
-  if (!S_ISREG(st.st_mode)) FailCreate(EINVAL);
+  if (!S_ISREG(st.st_mode)) FailCreate("not a regular file");
   if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) FailCreate(errno);
   keepMode_ = true;
   mode_ = st.st_mode & 07777;
@@ -130,19 +152,33 @@ bool OutputFile::RenameKeepsTheFile(const std::string& folder, const struct stat
 void OutputFile::OpenInPlace(const std::string& folder, const struct stat& st) {
   target_fd_ = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (target_fd_ < 0) FailCreate(errno);
+  CheckNotLocked(dup(target_fd_));
   oldSize_ = st.st_size;
   bool created = faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 &&
-                 CreateTemporary(folder, target_);
-  if (!created && !CreateTemporary(TemporaryFolder(), TemporaryFolder() + "/" + BaseOf(target_))) {
-    FailCreate(errno);
+                 CreateTemporary(folder, target_, true);
+  std::string elsewhere = TemporaryFolder();
+  if (!created && !CreateTemporary(elsewhere, elsewhere + "/" + BaseOf(target_), true)) {
+    FailCreate("cannot create a temporary file in " + elsewhere + ": " + ErrnoReason(errno));
   }
 }
 
+// Another program that holds the output under an exclusive lock is writing
+// it: it is not replaced under that program. Takes fd and closes it.
+void OutputFile::CheckNotLocked(int fd) const {
+  if (fd < 0) return;
+  bool locked = HeldByOtherProgram(fd);
+  close(fd);
+  if (locked) FailCreate("locked by another program");
+}
+
 // Creates the temporary file in folder: unnamed where the file system allows
-// that, else named after like (a path in folder) and created exclusively.
-bool OutputFile::CreateTemporary(const std::string& folder, const std::string& like) {
+// that (and, unless unnamedWillDo, it can be named later), else named after
+// like (a path in folder) and created exclusively.
+bool OutputFile::CreateTemporary(const std::string& folder, const std::string& like,
+                                 bool unnamedWillDo) {
   // An unnamed file vanishes by itself if the process dies while writing.
-  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  fd_ = unnamedWillDo ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
+  if (!unnamedWillDo) errno = EOPNOTSUPP;
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
       tempPath_ = TempName(like, attempt);
@@ -150,6 +186,7 @@ bool OutputFile::CreateTemporary(const std::string& folder, const std::string& l
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) tempPath_.clear();
+    SetTemporaryToRemove(tempPath_);
   }
   return fd_ >= 0;
 }
@@ -157,7 +194,10 @@ bool OutputFile::CreateTemporary(const std::string& folder, const std::string& l
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
   if (target_fd_ >= 0) close(target_fd_);
-  if (!tempPath_.empty()) unlink(tempPath_.c_str());
+  if (!tempPath_.empty()) {
+    unlink(tempPath_.c_str());
+    SetTemporaryToRemove({});
+  }
 }
 
 void OutputFile::WriteLarge(std::string_view bytes) {
@@ -209,6 +249,7 @@ void OutputFile::Commit() {
   if (tempPath_.empty()) LinkIntoFolder();
   if (rename(tempPath_.c_str(), target_.c_str()) != 0) FailCreate(errno);
   tempPath_.clear();
+  SetTemporaryToRemove({});
   // The new output is complete, on disk and in place: what close says no
   // longer matters.
   close(fd_);
@@ -260,6 +301,7 @@ void OutputFile::LinkIntoFolder() {
     std::string name = TempName(target_, attempt);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       tempPath_ = name;
+      SetTemporaryToRemove(tempPath_);
       return;
     }
     if (errno != EEXIST) FailCreate(errno);

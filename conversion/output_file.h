@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/byte_sink.h"
+#include "conversion/output_sink.h"
 
 // The import text file being written. The bytes go to a temporary file, and
 // Commit puts them in place: by renaming the temporary file over the output
@@ -19,7 +19,7 @@
 // copying them over the output file itself once they are complete. Destroyed
 // without Commit, it leaves the earlier output untouched and no temporary
 // file behind. Errors throw OutputError with the user's text.
-class OutputFile final : public ByteSink {
+class OutputFile final : public OutputSink {
  public:
   explicit OutputFile(const std::string& path);
   ~OutputFile();
@@ -35,7 +35,7 @@ class OutputFile final : public ByteSink {
     }
   }
   // Flushes to disk, keeps an earlier file's permissions and replaces it.
-  void Commit();
+  void Commit() override;
 
  private:
   static constexpr size_t kBufferSize = 1 << 20;
@@ -43,7 +43,8 @@ class OutputFile final : public ByteSink {
   bool ResolveTarget(struct stat& st);
   bool RenameKeepsTheFile(const std::string& folder, const struct stat& st) const;
   void OpenInPlace(const std::string& folder, const struct stat& st);
-  bool CreateTemporary(const std::string& folder, const std::string& like);
+  bool CreateTemporary(const std::string& folder, const std::string& like, bool unnamedWillDo);
+  void CheckNotLocked(int fd) const;
   void CopyOverTarget();
   void WriteLarge(std::string_view bytes);
   void Flush();

@@ -49,10 +49,15 @@ unsigned OrdinaryUser() {
   return geteuid() == 0 ? kNobody : geteuid();
 }
 
-int StartProcess(const std::string& program, const std::vector<std::string>& args) {
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment) {
   pid_t child = fork();
   if (child == 0) {
     setenv("LC_ALL", "C", 1);
+    for (const std::string& setting : environment) {
+      size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -91,6 +96,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     // The tests compare the C locale's error texts.
     setenv("LC_ALL", "C", 1);
+    for (const std::string& setting : options.environment) {
+      size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     if (options.memoryLimit) {
       rlimit limit{*options.memoryLimit, *options.memoryLimit};
       setrlimit(RLIMIT_AS, &limit);

@@ -18,6 +18,7 @@ struct ProcessOptions {
   bool asOrdinaryUser = false;                 // when run by root, run as "nobody"
   bool closedInput = false;                    // standard input closed
   std::string output;                          // a file for standard output instead of a pipe
+  std::vector<std::string> environment;        // NAME=VALUE set for the program
 };
 
 // The user id an ordinary-user run gets: ours, or "nobody" when we are root.
@@ -28,4 +29,5 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const ProcessOptions& options = {});
 
 // Starts a program with its output discarded; returns its process id.
-int StartProcess(const std::string& program, const std::vector<std::string>& args);
+int StartProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& environment = {});

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <exception>
 
+#include "conversion/temporary_cleanup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   // A full disk or a file-size limit must fail the write, not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  RemoveTemporaryOnSignals();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quelta-letter"));
   QApplication::setApplicationVersion(QStringLiteral(APP_VERSION));

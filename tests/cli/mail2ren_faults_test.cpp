@@ -50,9 +50,13 @@ int WatchReads(const std::string& folder) {
 // has ended.
 void WaitForFilesRead(int watch, int count, int pid) {
   ASSERT_GE(watch, 0);
-  int status = 0;
   int closed = 0;
-  while (closed < count && waitpid(pid, &status, WNOHANG | WNOWAIT) == 0) {
+  auto running = [pid] {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  };
+  while (closed < count && running()) {
     alignas(inotify_event) char events[4096];
     ssize_t got = read(watch, events, sizeof events);
     for (ssize_t at = 0; at < got;) {
@@ -202,6 +206,94 @@ TEST_F(Mail2renFaultsTest, NotEnoughMemoryNamesTheMail) {
   options.memoryLimit = 128 << 20;
   ExpectFailure({"-q", "-o", dir / "out.ren", dir / "mail", dir / "large"},
                 kCannotOpen + dir / "large" + ": not enough memory\n", options);
+}
+
+// LD_PRELOAD settings that play a file system without O_TMPFILE or /proc.
+std::vector<std::string> Shim(const char* what) {
+  return {std::string("LD_PRELOAD=") + SHIM_PATH, std::string("QUELTA_SHIM=") + what,
+          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+}
+
+// Ctrl-C, SIGTERM or a closed terminal mid-run, where the temporary file has
+// a name: it is removed, the earlier output stays, the signal ends the run.
+TEST_F(Mail2renFaultsTest, SignalsRemoveANamedTemporaryFile) {
+  std::vector<std::string> args{"-q", "-o", dir / "out.ren"};
+  std::string chunk(4 << 20, 'y');
+  for (int i = 0; i < 25; ++i) {
+    WriteFile(dir / ("big" + std::to_string(i)), chunk);
+    args.push_back(dir / ("big" + std::to_string(i)));
+  }
+  const std::vector<std::string> before = dir.Names();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int watch = WatchReads(dir.path());
+    int pid = StartProcess(MAIL2REN_PATH, args, Shim("no-tmpfile"));
+    WaitForFilesRead(watch, 3, pid);
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+    EXPECT_EQ(dir.Names(), before) << "signal " << signal << " left a temporary file";
+  }
+}
+
+// Without O_TMPFILE, or without /proc to name an unnamed file, the output is
+// written through a named temporary file.
+TEST_F(Mail2renFaultsTest, FileSystemsWithoutTmpfileOrProc) {
+  for (const char* what : {"no-tmpfile", "no-proc"}) {
+    ProcessOptions options;
+    options.environment = Shim(what);
+    ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "mail"}, options);
+    EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+    EXPECT_THAT(ReadFile(dir / "out.ren"), StartsWith("#S\r\n")) << what;
+    EXPECT_THAT(dir.Names(), ElementsAre("mail", "out.ren")) << what;
+    WriteFile(dir / "out.ren", "earlier");
+  }
+}
+
+// Output names of any length up to NAME_MAX: the temporary name is shortened.
+TEST_F(Mail2renFaultsTest, LongestOutputNameIsWritten) {
+  std::string name;
+  for (int i = 0; i < 85; ++i) name += "あ";  // 255 bytes
+  for (const char* shim : {"none", "no-tmpfile"}) {
+    ProcessOptions options;
+    options.environment = Shim(shim);
+    ProcessResult result = Mail2ren({"-q", "-o", dir / name, dir / "mail"}, options);
+    EXPECT_EQ(result.status, 0) << shim << ": " << result.err;
+    EXPECT_THAT(ReadFile(dir / name), StartsWith("#S\r\n"));
+  }
+}
+
+TEST_F(Mail2renFaultsTest, OutputUnderAnotherProgramsLockOrNotAFile) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ExpectFailure({"-o", dir / "fifo", dir / "mail"},
+                "mail2ren: ﾌｧｲﾙ " + dir / "fifo" + " を作成できません: not a regular file\n");
+  ExpectFailure({"-o", "/dev/stdout", dir / "mail"},
+                "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: not a regular file\n");
+  int fd = open((dir / "out.ren").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ExpectFailure(
+      {"-o", dir / "out.ren", dir / "mail"},
+      "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: locked by another program\n");
+  close(fd);
+}
+
+TEST_F(Mail2renFaultsTest, FolderThatCannotTakeANewFileIsNamed) {
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0555), 0);
+  const std::string output = dir / "folder/new.ren";
+  ExpectFailure({"-o", output, dir / "mail"},
+                "mail2ren: ﾌｧｲﾙ " + output +
+                    " を作成できません: cannot create a temporary file in " + dir / "folder/" +
+                    ": Permission denied\n",
+                AsOrdinaryUser());
+}
+
+TEST_F(Mail2renFaultsTest, DashWritesToStandardOutput) {
+  ProcessResult result = Mail2ren({"-q", "-o", "-", dir / "mail"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fmail", "Subject: s", "#E", ""}));
+  EXPECT_THAT(dir.Names(), ElementsAre("mail", "out.ren"));
 }
 
 // A read-only output is refused even where its folder would let a new file
