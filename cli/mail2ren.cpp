@@ -67,7 +67,6 @@ int Convert(CommandLine& line) {
   }
   if (line.mails.empty()) return Usage("no mail files given");
 
-  LineList mailLines;
   LineList outputLines;
   std::unique_ptr<RecordMaker> maker;
   if (line.decode) {
@@ -77,7 +76,7 @@ int Convert(CommandLine& line) {
       return Usage(error.what());
     }
   } else {
-    maker = std::make_unique<CopyRecordMaker>(line.options, mailLines);
+    maker = std::make_unique<DirectRecordMaker>(line.options);
   }
 
   bool showProgress = !line.quiet && isatty(STDERR_FILENO);

@@ -2,10 +2,12 @@
 #include "conversion/convert_mail.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "conversion/import_record.h"
+#include "conversion/split_lines.h"
 
 namespace {
 
@@ -46,12 +48,15 @@ std::string_view FileNameOf(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-ImportRecord RecordHead(std::string_view path, const LineList& mailLines,
-                        const ConversionOptions& options) {
+// The record's lines before the body; firstLineWith(prefix) finds the first
+// line of the mail that begins with prefix.
+template <class FirstLineWithPrefix>
+ImportRecord RecordHead(std::string_view path, const ConversionOptions& options,
+                        FirstLineWithPrefix firstLineWith) {
   ImportRecord record;
   for (const auto& [prefix, wanted] : KeywordFields(options)) {
     if (!wanted) continue;
-    auto line = FirstLineWith(mailLines, prefix);
+    std::optional<std::string_view> line = firstLineWith(prefix);
     if (!line) continue;
     record.keywordLines.push_back(*line);
     // The subject line comes from the same line as the Subject keyword.
@@ -63,18 +68,31 @@ ImportRecord RecordHead(std::string_view path, const LineList& mailLines,
 }
 
 // A line that begins with "#" gets a space in front; then the first 0x1A byte
-// goes. A line that only then begins with "#" gets the space as well. The
-// line is rebuilt once, in place, however long it is.
-void EscapeLine(LineList& lines, size_t index, bool markPossible) {
-  std::string_view line = lines[index];
+// goes. A line that only then begins with "#" gets the space as well. Calls
+// rebuild(space, before, after) when the line changes, keep() when it does
+// not, so that a line is rebuilt once however long it is.
+template <class Rebuild, class Keep>
+void Escape(std::string_view line, bool markPossible, Rebuild rebuild, Keep keep) {
   bool space = line.starts_with('#');
   size_t mark = markPossible ? line.find(kEndOfFileMark) : std::string_view::npos;
-  if (!space && mark == std::string_view::npos) return;
+  if (!space && mark == std::string_view::npos) {
+    keep();
+    return;
+  }
   std::string_view before = line.substr(0, mark);
   std::string_view after =
       mark == std::string_view::npos ? std::string_view() : line.substr(mark + 1);
   if (!space) space = before.empty() && after.starts_with('#');
-  lines.Replace(index, {space ? " " : "", before, after});
+  rebuild(space ? std::string_view(" ") : std::string_view(), before, after);
+}
+
+void EscapeLine(LineList& lines, size_t index, bool markPossible) {
+  Escape(
+      lines[index], markPossible,
+      [&](std::string_view space, std::string_view before, std::string_view after) {
+        lines.Replace(index, {space, before, after});
+      },
+      [] {});
 }
 
 }  // namespace
@@ -86,7 +104,41 @@ void EscapeBody(LineList& mailLines) {
 
 void ConvertMail(std::string_view path, LineList& mailLines, const ConversionOptions& options,
                  LineList& outputLines) {
-  ImportRecord record = RecordHead(path, mailLines, options);
+  ImportRecord record = RecordHead(path, options, [&mailLines](std::string_view prefix) {
+    return FirstLineWith(mailLines, prefix);
+  });
   EscapeBody(mailLines);
   record.AppendTo(mailLines, outputLines);
+}
+
+void ConvertMailText(std::string_view path, std::string_view text, const ConversionOptions& options,
+                     LineList& outputLines) {
+  // One pass finds the first line of every field.
+  std::array<std::optional<std::string_view>, 6> found;
+  const auto fields = KeywordFields(options);
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.empty()) return;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (!found[i] && line.starts_with(fields[i].first)) found[i] = line;
+    }
+  });
+  ImportRecord record = RecordHead(path, options, [&](std::string_view prefix) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].first == prefix) return found[i];
+    }
+    return std::optional<std::string_view>();
+  });
+  record.AppendHeadTo(outputLines);
+  bool markPossible = std::memchr(text.data(), kEndOfFileMark, text.size()) != nullptr;
+  ForEachLine(text, [&](std::string_view line) {
+    Escape(
+        line, markPossible,
+        [&](std::string_view space, std::string_view before, std::string_view after) {
+          outputLines.Append({space, before, after});
+        },
+        [&] { outputLines.AppendBorrowed(line); });
+  });
+  record.AppendTailTo(outputLines);
+  // The borrowed lines point into text, which the caller may free now.
+  outputLines.Flush();
 }

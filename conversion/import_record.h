@@ -20,4 +20,7 @@ struct ImportRecord {
 
   // Appends the record to out, with body as the mail text (already escaped).
   void AppendTo(const LineList& body, LineList& out) const;
+  // The lines before the body ("#S" to "#F"), and those after it.
+  void AppendHeadTo(LineList& out) const;
+  void AppendTailTo(LineList& out) const;
 };

@@ -13,6 +13,9 @@ constexpr size_t kBlockSize = 64 * 1024;
 // While streaming, lines are held until they fill this many bytes; a line
 // longer than this is written straight through.
 constexpr size_t kStreamBytes = 256 * 1024;
+// ... or until this many lines are held, so that a mail of empty lines does
+// not pile up views.
+constexpr size_t kStreamLines = 16 * 1024;
 constexpr std::string_view kLineBreak = "\r\n";
 
 size_t TotalSize(std::initializer_list<std::string_view> parts) {
@@ -46,7 +49,21 @@ void LineList::Append(std::initializer_list<std::string_view> parts) {
   }
   lines_.push_back(Join(parts));
   held_ += size;
-  if (held_ > kStreamBytes) Flush();
+  if (held_ > kStreamBytes || lines_.size() > kStreamLines) Flush();
+}
+
+void LineList::AppendBorrowed(std::string_view line) {
+  if (!sink_) {
+    Append(line);
+    return;
+  }
+  if (line.size() > kStreamBytes) {
+    WriteThrough({line});
+    return;
+  }
+  lines_.push_back(line);
+  held_ += line.size();
+  if (held_ > kStreamBytes || lines_.size() > kStreamLines) Flush();
 }
 
 void LineList::AppendAll(const LineList& other) {

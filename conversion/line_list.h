@@ -23,6 +23,9 @@ class LineList {
   // Appends one line made of the parts, one after another.
   void Append(std::initializer_list<std::string_view> parts);
   void AppendAll(const LineList& other);
+  // Appends a line whose bytes the caller keeps unchanged until the next
+  // Flush or Clear: while streaming, it is written without being copied.
+  void AppendBorrowed(std::string_view line);
   // Replaces a line by one made of the parts. The bytes of the old line stay
   // where they were, so views of them stay valid until Clear.
   void Replace(size_t index, std::initializer_list<std::string_view> parts);

@@ -7,3 +7,7 @@ void CopyRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, Lin
   mailLines_.Adopt(std::move(bytes));
   ConvertMail(name, mailLines_, options_, out);
 }
+
+void DirectRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
+  ConvertMailText(name, std::string_view(bytes.data.get(), bytes.size), options_, out);
+}

@@ -28,3 +28,15 @@ class CopyRecordMaker : public RecordMaker {
   const ConversionOptions& options_;
   LineList& mailLines_;
 };
+
+// The same record as CopyRecordMaker's, made straight from the bytes without
+// a list of their lines: for the command line, where no window shows the
+// mail's lines and a mail of millions of short lines must fit in memory.
+class DirectRecordMaker : public RecordMaker {
+ public:
+  explicit DirectRecordMaker(const ConversionOptions& options) : options_(options) {}
+  void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
+
+ private:
+  const ConversionOptions& options_;
+};

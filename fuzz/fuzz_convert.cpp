@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ConvertMail with fuzzed options, path and mail: every record is well formed
-// and every mail line reaches the body, escaped by the rules and nothing else.
+// and every mail line reaches the body, escaped by the rules and nothing else;
+// ConvertMailText gives the same record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mailLines.SetText(input);
   LineList out;
   ConvertMail(path, mailLines, options, out);
+
+  // Made straight from the bytes, as mail2ren makes it, the record is the same.
+  LineList direct;
+  ConvertMailText(path, input, options, direct);
+  Check(direct.Count() == out.Count());
+  for (size_t line = 0; line < out.Count(); ++line) Check(direct[line] == out[line]);
 
   size_t n = out.Count();
   for (size_t i = 0; i < n; ++i) {

@@ -22,14 +22,29 @@ std::vector<std::string> Lines(const LineList& list) {
   return lines;
 }
 
-// The record of a mail with the given text.
+// The record of a mail with the given text. Every case also checks that the
+// record made straight from the bytes (as mail2ren makes it, streaming) is
+// the same, byte for byte.
 std::vector<std::string> Record(std::string_view mail, const ConversionOptions& options = {},
                                 std::string_view path = "C:\\mail\\0001.wml") {
   LineList mailLines;
   mailLines.SetText(mail);
   LineList output;
   ConvertMail(path, mailLines, options, output);
-  return Lines(output);
+  std::vector<std::string> lines = Lines(output);
+
+  LineList direct;
+  ConvertMailText(path, mail, options, direct);
+  EXPECT_EQ(Lines(direct), lines) << "from the bytes";
+  StringSink expected;
+  output.WriteTo(expected);
+  StringSink streamed;
+  LineList streaming;
+  streaming.StreamTo(&streamed);
+  ConvertMailText(path, mail, options, streaming);
+  streaming.Flush();
+  EXPECT_EQ(streamed.text, expected.text) << "from the bytes, streaming";
+  return lines;
 }
 
 // The record's lines between the width/file-name lines and "#E".
