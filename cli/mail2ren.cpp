@@ -83,7 +83,7 @@ int Convert(CommandLine& line) {
   TerminalProgress bar(stderr);
   NoProgress none;
   try {
-    MessageStream messages(ListMailInputs(line.mails, line.inputs));
+    MessageStream messages(ListMailInputs(line.mails, line.inputs), true);
     MailProgress& progress = showProgress ? static_cast<MailProgress&>(bar) : none;
     if (line.output == "-") {
       StreamOutput out(STDOUT_FILENO, "-");

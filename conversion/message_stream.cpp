@@ -2,8 +2,12 @@
 #include "conversion/message_stream.h"
 
 #include "conversion/mbox_reader.h"
+#include "conversion/read_ahead.h"
 
-MessageStream::MessageStream(std::vector<MailInput> inputs) : inputs_(std::move(inputs)) {}
+MessageStream::MessageStream(std::vector<MailInput> inputs, bool readAhead)
+    : inputs_(std::move(inputs)) {
+  if (readAhead) readAhead_ = std::make_unique<ReadAhead>(inputs_);
+}
 
 MessageStream::~MessageStream() = default;
 
@@ -19,9 +23,10 @@ bool MessageStream::Next(Message& message, MailProgress& progress) {
     if (next_ == inputs_.size()) return false;
     const MailInput& input = inputs_[next_];
     progress.BeforeMail(next_, inputs_.size());
+    FileBytes bytes = readAhead_ ? readAhead_->Take() : FileBytes{};
     ++next_;
     if (!input.mbox) {
-      message.bytes = ReadMailFile(input.path);
+      message.bytes = readAhead_ ? std::move(bytes) : ReadMailFile(input.path);
       message.name = input.path;
       return true;
     }

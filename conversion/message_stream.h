@@ -10,6 +10,7 @@
 #include "conversion/run_reports.h"
 
 class MboxReader;
+class ReadAhead;
 
 // One message of the inputs.
 struct Message {
@@ -22,7 +23,9 @@ struct Message {
 // The messages of the inputs, in order, read one at a time.
 class MessageStream {
  public:
-  explicit MessageStream(std::vector<MailInput> inputs);
+  // With readAhead, message files are read on a second thread ahead of the
+  // one being converted; what the caller sees is the same.
+  explicit MessageStream(std::vector<MailInput> inputs, bool readAhead = false);
   ~MessageStream();
   MessageStream(const MessageStream&) = delete;
   MessageStream& operator=(const MessageStream&) = delete;
@@ -34,6 +37,7 @@ class MessageStream {
  private:
   std::vector<MailInput> inputs_;
   size_t next_ = 0;
+  std::unique_ptr<ReadAhead> readAhead_;
   std::unique_ptr<MboxReader> mbox_;  // the mbox being read, if any
   std::string mboxPath_;
   size_t mboxCount_ = 0;

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/read_ahead.h"
+
+#include <new>
+
+namespace {
+
+// Files held ahead, beyond the one being read: enough to keep the disk busy,
+// little against the memory a mail itself takes.
+constexpr size_t kMaxQueuedBytes = 16 << 20;
+constexpr size_t kMaxQueuedFiles = 64;
+
+}  // namespace
+
+ReadAhead::ReadAhead(const std::vector<MailInput>& inputs)
+    : inputs_(inputs), reader_(&ReadAhead::Read, this) {}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  reader_.join();
+}
+
+void ReadAhead::Read() {
+  for (const MailInput& input : inputs_) {
+    Item item;
+    if (!input.mbox) {
+      try {
+        item.bytes = ReadMailFile(input.path);
+      } catch (...) {
+        item.error = std::current_exception();
+      }
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] {
+      return stop_ || queue_.empty() ||
+             (queuedBytes_ < kMaxQueuedBytes && queue_.size() < kMaxQueuedFiles);
+    });
+    if (stop_) return;
+    bool failed = item.error != nullptr;
+    queuedBytes_ += item.bytes.size;
+    queue_.push_back(std::move(item));
+    changed_.notify_all();
+    // Nothing after the first failure is needed.
+    if (failed) return;
+  }
+}
+
+FileBytes ReadAhead::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !queue_.empty(); });
+  Item item = std::move(queue_.front());
+  queue_.pop_front();
+  queuedBytes_ -= item.bytes.size;
+  changed_.notify_all();
+  lock.unlock();
+  if (item.error) std::rethrow_exception(item.error);
+  return std::move(item.bytes);
+}
