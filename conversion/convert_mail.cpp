@@ -2,6 +2,7 @@
 #include "conversion/convert_mail.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -113,14 +114,21 @@ void ConvertMail(std::string_view path, LineList& mailLines, const ConversionOpt
 
 void ConvertMailText(std::string_view path, std::string_view text, const ConversionOptions& options,
                      LineList& outputLines) {
-  // One pass finds the first line of every field.
+  // One pass finds the first line of every wanted field, and stops when all
+  // are found.
   std::array<std::optional<std::string_view>, 6> found;
   const auto fields = KeywordFields(options);
+  size_t missing = 0;
+  for (const auto& field : fields) missing += field.second ? 1 : 0;
   ForEachLine(text, [&](std::string_view line) {
-    if (line.empty()) return;
+    if (line.empty() || !std::isupper(static_cast<unsigned char>(line.front()))) return true;
     for (size_t i = 0; i < fields.size(); ++i) {
-      if (!found[i] && line.starts_with(fields[i].first)) found[i] = line;
+      if (fields[i].second && !found[i] && line.starts_with(fields[i].first)) {
+        found[i] = line;
+        --missing;
+      }
     }
+    return missing > 0;
   });
   ImportRecord record = RecordHead(path, options, [&](std::string_view prefix) {
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -37,12 +37,11 @@ bool HeldByOtherProgram(int fd) {
   return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-int OpenMailFile(const std::string& path) {
+int OpenMailFile(const std::string& path, struct stat& st) {
   // Non-blocking, so that opening a FIFO never waits for a writer.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) Fail(path, ErrnoReason(errno));
   FdCloser closer{fd};
-  struct stat st;
   if (fstat(fd, &st) != 0) Fail(path, ErrnoReason(errno));
   if (S_ISDIR(st.st_mode)) Fail(path, ErrnoReason(EISDIR));
   if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
@@ -55,10 +54,9 @@ namespace {
 
 // The whole file, in one read where its size is right.
 FileBytes ReadWhole(const std::string& path) {
-  int fd = OpenMailFile(path);
-  FdCloser closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0) Fail(path, ErrnoReason(errno));
+  int fd = OpenMailFile(path, st);
+  FdCloser closer{fd};
 
   // One byte more than the size, so that the end is seen at once; a file that
   // grows while it is read is read to its new end.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,10 +17,10 @@ struct FileBytes {
 // fcntl lock, which means it is writing it.
 bool HeldByOtherProgram(int fd);
 
-// Opens a mail file for reading and returns its descriptor. Throws
-// InputOpenError when the path is not a regular file, cannot be opened, or is
-// held under another program's exclusive lock.
-int OpenMailFile(const std::string& path);
+// Opens a mail file for reading and returns its descriptor, with what fstat
+// says of it in st. Throws InputOpenError when the path is not a regular
+// file, cannot be opened, or is held under another program's exclusive lock.
+int OpenMailFile(const std::string& path, struct stat& st);
 
 // Reads a mail file whole. Throws InputOpenError when the path is not a
 // regular file, cannot be opened or read, or is held under another program's

@@ -45,7 +45,10 @@ FileBytes Unquoted(std::string_view text) {
 
 }  // namespace
 
-MboxReader::MboxReader(const std::string& path) : path_(path), fd_(OpenMailFile(path)) {}
+MboxReader::MboxReader(const std::string& path) : path_(path) {
+  struct stat st;
+  fd_ = OpenMailFile(path, st);
+}
 
 MboxReader::~MboxReader() { close(fd_); }
 

@@ -7,7 +7,7 @@ namespace {
 
 // Files held ahead, beyond the one being read: enough to keep the disk busy,
 // little against the memory a mail itself takes.
-constexpr size_t kMaxQueuedBytes = 16 << 20;
+constexpr size_t kMaxQueuedBytes = 8 << 20;
 constexpr size_t kMaxQueuedFiles = 64;
 
 }  // namespace
@@ -35,15 +35,18 @@ void ReadAhead::Read() {
       }
     }
     std::unique_lock<std::mutex> lock(mutex_);
+    readerWaits_ = true;
     changed_.wait(lock, [this] {
       return stop_ || queue_.empty() ||
              (queuedBytes_ < kMaxQueuedBytes && queue_.size() < kMaxQueuedFiles);
     });
+    readerWaits_ = false;
     if (stop_) return;
     bool failed = item.error != nullptr;
     queuedBytes_ += item.bytes.size;
     queue_.push_back(std::move(item));
-    changed_.notify_all();
+    // Waking the other thread costs a system call: only when it waits.
+    if (takerWaits_) changed_.notify_all();
     // Nothing after the first failure is needed.
     if (failed) return;
   }
@@ -51,11 +54,13 @@ void ReadAhead::Read() {
 
 FileBytes ReadAhead::Take() {
   std::unique_lock<std::mutex> lock(mutex_);
+  takerWaits_ = true;
   changed_.wait(lock, [this] { return !queue_.empty(); });
+  takerWaits_ = false;
   Item item = std::move(queue_.front());
   queue_.pop_front();
   queuedBytes_ -= item.bytes.size;
-  changed_.notify_all();
+  if (readerWaits_) changed_.notify_all();
   lock.unlock();
   if (item.error) std::rethrow_exception(item.error);
   return std::move(item.bytes);

@@ -41,5 +41,7 @@ class ReadAhead {
   std::deque<Item> queue_;
   size_t queuedBytes_ = 0;
   bool stop_ = false;
+  bool readerWaits_ = false;  // each waits on changed_ only while its flag is set
+  bool takerWaits_ = false;
   std::thread reader_;
 };

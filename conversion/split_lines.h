@@ -3,13 +3,15 @@
 
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "conversion/byte_scan.h"
 
 // Calls visit(line) for each line of text, in order: the text ends at its
 // first NUL; CR LF, a lone CR and a lone LF each end one line; a break at the
-// very end adds no empty line. The views point into text.
+// very end adds no empty line. The views point into text. A visit that
+// returns bool stops the walk by returning false.
 template <class Visit>
 void ForEachLine(std::string_view text, Visit&& visit) {
   const char* p = text.data();
@@ -17,7 +19,12 @@ void ForEachLine(std::string_view text, Visit&& visit) {
   const char* end = nul ? static_cast<const char*>(nul) : p + text.size();
   while (p < end) {
     const char* lineEnd = FindEither(p, end, '\r', '\n');
-    visit(std::string_view(p, static_cast<size_t>(lineEnd - p)));
+    std::string_view line(p, static_cast<size_t>(lineEnd - p));
+    if constexpr (std::is_same_v<decltype(visit(line)), bool>) {
+      if (!visit(line)) return;
+    } else {
+      visit(line);
+    }
     p = lineEnd;
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
