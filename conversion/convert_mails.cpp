@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/convert_mails.h"
 
+#include <memory>
 #include <new>
 
 #include "conversion/conversion_error.h"
@@ -20,12 +21,28 @@ class Streaming {
   LineList& lines_;
 };
 
+// Takes the records of a run whose output cannot be created.
+class Discard : public OutputSink {
+ public:
+  void Write(std::string_view) override {}
+  void Commit() override {}
+};
+
 }  // namespace
 
 void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
                      LineList& outputLines, MailProgress& progress) {
-  OutputFile file(output);
-  ConvertMessages(messages, file, maker, outputLines, progress);
+  std::unique_ptr<OutputFile> file;
+  try {
+    file = std::make_unique<OutputFile>(output);
+  } catch (const OutputError& cannotCreate) {
+    // Every mail is read first, as the run always did: an unreadable one is
+    // reported as such, and the output's failure only after the last mail.
+    Discard nowhere;
+    ConvertMessages(messages, nowhere, maker, outputLines, progress);
+    throw;
+  }
+  ConvertMessages(messages, *file, maker, outputLines, progress);
 }
 
 void ConvertMessages(MessageStream& messages, OutputSink& file, RecordMaker& maker,

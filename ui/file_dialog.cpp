@@ -1,11 +1,68 @@
 // SPDX-License-Identifier: MIT
 #include "ui/file_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+// The names typed in a file-name box: each in double quotes when there are
+// several ("a.wml" "b.wml"), else the whole text.
+QStringList TypedNames(const QString& text) {
+  if (!text.contains(QLatin1Char('"'))) {
+    return text.trimmed().isEmpty() ? QStringList() : QStringList{text.trimmed()};
+  }
+  QStringList names;
+  for (qsizetype at = text.indexOf(QLatin1Char('"')); at >= 0;) {
+    qsizetype end = text.indexOf(QLatin1Char('"'), at + 1);
+    if (end < 0) end = text.size();
+    QString name = text.mid(at + 1, end - at - 1);
+    if (!name.isEmpty()) names.push_back(name);
+    at = end < text.size() ? text.indexOf(QLatin1Char('"'), end + 1) : -1;
+  }
+  return names;
+}
+
+// Qt's open dialog drops typed names that name no file (and FIFOs) without
+// a word; this one keeps every typed name, in the order typed, so that the
+// run reports a missing mail instead of leaving it out.
+class OpenDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  // The confirmed paths: the typed names, or what the dialog selected.
+  QStringList Paths() const { return typed_.isEmpty() ? selectedFiles() : typed_; }
+
+  void accept() override {
+    if (acceptMode() != AcceptOpen) {
+      QFileDialog::accept();
+      return;
+    }
+    auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QStringList names = box == nullptr ? QStringList() : TypedNames(box->text());
+    // A single folder name opens that folder, as the dialog always did.
+    if (names.isEmpty() || (names.size() == 1 && QFileInfo(directory(), names[0]).isDir())) {
+      QFileDialog::accept();
+      return;
+    }
+    typed_.clear();
+    for (const QString& name : names) typed_.push_back(QDir::cleanPath(directory().filePath(name)));
+    QDialog::accept();
+  }
+
+ private:
+  QStringList typed_;
+};
+
+}  // namespace
 
 std::optional<FileAnswer> QtFileChooser::Choose(QWidget* parent, const FileQuestion& question) {
-  QFileDialog dialog(parent);
+  OpenDialog dialog(parent);
+  // Qt's own dialog, so that the typed names can be read.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setNameFilters(question.filters);
   dialog.selectNameFilter(question.selectedFilter);
@@ -18,8 +75,8 @@ std::optional<FileAnswer> QtFileChooser::Choose(QWidget* parent, const FileQuest
     dialog.setFileMode(QFileDialog::ExistingFiles);
   }
   if (!question.fileName.isEmpty()) dialog.selectFile(question.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return FileAnswer{dialog.selectedFiles(), dialog.selectedNameFilter()};
+  if (dialog.exec() != QDialog::Accepted || dialog.Paths().isEmpty()) return std::nullopt;
+  return FileAnswer{dialog.Paths(), dialog.selectedNameFilter()};
 }
 
 FileDialog::FileDialog(bool save, QStringList filters) {

@@ -117,6 +117,11 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_THAT(noFolder.err,
               StartsWith("mail2ren: ﾌｧｲﾙ " + dir / "none/out.ren" + " を作成できません"));
+  // Every mail is read before the output is tried: a missing one wins.
+  ProcessResult both = Mail2ren({"-o", dir / "none/out.ren", dir / "A", dir / "missing"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err, "mail2ren: 開けないファイルがあります。 " + dir / "missing" +
+                          ": No such file or directory\n");
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "list-folder", "out.ren"));
 }
 

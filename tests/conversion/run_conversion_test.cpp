@@ -129,12 +129,26 @@ TEST_F(RunConversionTest, UnreadableInputEndsProgramWithStatusOneAndKeepsOutput)
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "out.ren")) << "no temporary file left";
 }
 
+// The output is tried only after the last mail: the bar has followed the
+// mails, and stays at the last one's position.
 TEST_F(RunConversionTest, OutputFailureEscapesAndLeavesProgressAsItWas) {
   MakeMails("AB");
   outputs = {dir / "no-such-folder/out.ren"};
   EXPECT_THROW(Run(), OutputError);
-  EXPECT_THAT(windows.log, IsEmpty());
+  EXPECT_THAT(windows.log, ElementsAre("bar 0", "show", "bar 50", "show"));
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B"));
+}
+
+// Every input is read before the output is tried: a missing mail wins over
+// an output that cannot be created.
+TEST_F(RunConversionTest, UnreadableInputWinsOverOutputThatCannotBeCreated) {
+  MakeMails("AB");
+  inputs.insert(inputs.begin() + 1, dir / "missing");
+  outputs = {dir / "no-such-folder/out.ren"};
+  Run();
+  ASSERT_GE(windows.log.size(), 2u);
+  EXPECT_EQ(windows.log[windows.log.size() - 2], "message 開けないファイルがあります。");
+  EXPECT_EQ(windows.log.back(), "end 1");
 }
 
 TEST_F(RunConversionTest, OutputMayBeOneOfTheInputs) {

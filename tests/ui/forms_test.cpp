@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <deque>
 
@@ -379,6 +382,42 @@ TEST_F(FormsTest, HelpDocumentsOfEveryKind) {
       EXPECT_EQ(error.what(), message);
     }
     EXPECT_EQ(box->toPlainText(), "Plain\ntext") << "the window keeps its contents";
+  }
+}
+
+// The real open dialog keeps every typed name, in the order typed, also one
+// that names no file or a FIFO: the run then reports it.
+TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
+  TempDir dir;
+  WriteFile(dir / "a.wml", "Subject: a\n");
+  WriteFile(dir / "c.wml", "Subject: c\n");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const std::pair<QString, std::vector<std::string>> cases[] = {
+      {QStringLiteral("\"a.wml\" \"nothere.wml\" \"c.wml\" \"fifo\""),
+       {dir / "a.wml", dir / "nothere.wml", dir / "c.wml", dir / "fifo"}},
+      {QStringLiteral("nothere.wml"), {dir / "nothere.wml"}},
+      {QStringLiteral("\"c.wml\" \"a.wml\""), {dir / "c.wml", dir / "a.wml"}},
+  };
+  for (const auto& [typed, expected] : cases) {
+    QTimer::singleShot(0, [&typed = typed] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      // Typed: the box has the focus, as when the user types into it.
+      auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QApplication::setActiveWindow(dialog);
+      box->setFocus();
+      box->setText(typed);
+      static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.fileName = QString::fromStdString(dir / "a.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    std::optional<FileAnswer> answer = chooser.Choose(nullptr, question);
+    ASSERT_TRUE(answer.has_value()) << typed.toStdString();
+    std::vector<std::string> paths;
+    for (const QString& path : answer->paths) paths.push_back(path.toStdString());
+    EXPECT_EQ(paths, expected) << typed.toStdString();
   }
 }
 
