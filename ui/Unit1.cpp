@@ -52,6 +52,8 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
       dialogs_(dialogs),
       program_(program) {
   ui->setupUi(this);
+  // The version in the caption is the project's, so it has one source.
+  setWindowTitle(QString::fromUtf8("Queltaにラブレター（Orvendo版） v" APP_VERSION));
   setFont(FormFont(12, false));
   for (QWidget* label : {ui->Label1, ui->Label2, ui->Label4, ui->Label5, ui->Label6}) {
     label->setFont(FormFont(16, true));

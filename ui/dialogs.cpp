@@ -12,7 +12,7 @@ void ShowBox(const QString& text, QMessageBox::Icon icon) { MessageBox(text, ico
 }  // namespace
 
 std::unique_ptr<QMessageBox> MessageBox(const QString& text, QMessageBox::Icon icon) {
-  auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(), text,
+  auto box = std::make_unique<QMessageBox>(icon, QString::fromUtf8(kApplicationTitle), text,
                                            QMessageBox::Ok);
   // A path such as .../<b>draft</b>/out.ren is shown as it is, never as markup.
   box->setTextFormat(Qt::PlainText);

@@ -8,6 +8,9 @@
 
 class QWidget;
 
+// The caption of every message box and error report.
+inline constexpr const char* kApplicationTitle = "Queltaにラブレター";
+
 // The modal boxes the program shows; tests put a fake in their place.
 class Dialogs {
  public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
 #include <csignal>
 #include <exception>
 
@@ -11,6 +13,7 @@
 #include "ui/application_shutdown.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
+#include "ui/qt_translation.h"
 
 int main(int argc, char** argv) {
   // A full disk or a file-size limit must fail the write, not kill the program.
@@ -19,11 +22,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("quelta-letter"));
   QApplication::setApplicationVersion(QStringLiteral(APP_VERSION));
-  QApplication::setApplicationDisplayName(QStringLiteral("Queltaにラブレター"));
   QApplication::setDesktopFileName(QStringLiteral(APP_ID));
   // The installed theme icon when there is one, else the copy built in.
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral(APP_ID), QIcon(QStringLiteral(":/icons/app.svg"))));
+  QApplication::setOrganizationDomain(QStringLiteral("queltaletter.jp"));
+  // Qt's own texts (file dialogs, message boxes) in the user's language; the
+  // program's own are the Japanese texts of its windows.
+  QTranslator qtTexts;
+  InstallQtTranslation(qtTexts, QLocale());
   // Only the main window's closing ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxDialogs dialogs;

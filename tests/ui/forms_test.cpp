@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <deque>
 
@@ -24,6 +25,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/qt_translation.h"
 
 namespace {
 
@@ -305,6 +307,22 @@ TEST_F(FormsTest, KeysPressButtons) {
   EXPECT_THAT(program.ends, ElementsAre(0)) << "Esc presses Cancel, which ends the program";
 }
 
+// Enter and the keypad's Enter on a focused Close press it in the help and
+// progress windows too.
+TEST_F(FormsTest, EnterPressesTheFocusedCloseButton) {
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    for (QWidget* window : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3)}) {
+      window->show();
+      QPushButton* close = Button(window, "Button1");
+      close->setEnabled(true);
+      QKeyEvent event(QEvent::KeyPress, key,
+                      key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+      QApplication::sendEvent(close, &event);
+      EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " " << key;
+    }
+  }
+}
+
 TEST_F(FormsTest, ClosingMainWindowEndsProgram) {
   Form1->show();
   Form2->show();
@@ -419,6 +437,18 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
     for (const QString& path : answer->paths) paths.push_back(path.toStdString());
     EXPECT_EQ(paths, expected) << typed.toStdString();
   }
+}
+
+TEST(QtTranslation, JapaneseForAJapaneseUser) {
+  QTranslator translator;
+  if (!InstallQtTranslation(translator, QLocale(QStringLiteral("ja_JP")))) {
+    GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
+  }
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+            QString::fromUtf8("キャンセル"));
+  QCoreApplication::removeTranslator(&translator);
+  QTranslator none;
+  EXPECT_FALSE(InstallQtTranslation(none, QLocale(QStringLiteral("xx_XX"))));
 }
 
 TEST(RunGuarded, ReportsEscapedErrorWithFullStop) {
