@@ -10,6 +10,7 @@
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
 #include "ui/help_file_path.h"
+#include "ui/screen_fit.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -142,4 +143,10 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+// Kept wholly on the screen, whatever its pixel density.
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOnScreen(*this);
 }

@@ -8,11 +8,14 @@
 #include "conversion/input_file.h"
 #include "ui/form_font.h"
 #include "ui/help_document.h"
+#include "ui/screen_fit.h"
 #include "ui_Unit2.h"
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>()) {
+// A window of its own even with the main window as parent, which keeps it
+// above the main window and off the taskbar.
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
   move(281, 82);
@@ -42,3 +45,9 @@ void TForm2::LoadHelp(const std::string& path) {
 }
 
 void TForm2::Button1Click() { close(); }
+
+// Kept wholly on the screen, whatever its pixel density.
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOnScreen(*this);
+}

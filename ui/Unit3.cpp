@@ -3,11 +3,14 @@
 
 #include "ui/Unit1.h"
 #include "ui/form_font.h"
+#include "ui/screen_fit.h"
 #include "ui_Unit3.h"
 
 TForm3* Form3 = nullptr;
 
-TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm3>()) {
+// A window of its own even with the main window as parent, which keeps it
+// above the main window and off the taskbar.
+TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm3>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
   move(323, 269);
@@ -48,4 +51,10 @@ void TForm3::Button1Click() {
   Form1->show();
   Form1->raise();
   Form1->activateWindow();
+}
+
+// Kept wholly on the screen, whatever its pixel density.
+void TForm3::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitOnScreen(*this);
 }

@@ -25,6 +25,9 @@ class TForm3 : public QWidget, public ProgressView {
 
   void Button1Click();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   std::unique_ptr<Ui::TForm3> ui;
   int paintedPosition_ = -1;

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 
 namespace {
 
@@ -75,6 +77,15 @@ std::optional<FileAnswer> QtFileChooser::Choose(QWidget* parent, const FileQuest
     dialog.setFileMode(QFileDialog::ExistingFiles);
   }
   if (!question.fileName.isEmpty()) dialog.selectFile(question.fileName);
+  // Centred across the screen, one third of the way down, as the program's
+  // dialogs have always appeared.
+  dialog.adjustSize();
+  QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    QRect area = screen->availableGeometry();
+    dialog.move(area.x() + (area.width() - dialog.width()) / 2,
+                area.y() + (area.height() - dialog.height()) / 3);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.Paths().isEmpty()) return std::nullopt;
   return FileAnswer{dialog.Paths(), dialog.selectedNameFilter()};
 }

@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     Form1 = new TForm1(chooser, dialogs, shutdown);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
+    // Help and progress belong to the main window: one taskbar entry, above it.
+    Form2 = new TForm2(Form1);
+    Form3 = new TForm3(Form1);
   } catch (const std::exception& error) {
     dialogs.ShowError(QString::fromUtf8(error.what()) + QStringLiteral("."));
     return 0;

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/qt_translation.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -420,6 +422,9 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
     QTimer::singleShot(0, [&typed = typed] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dialog, nullptr);
+      QRect area = dialog->screen()->availableGeometry();
+      EXPECT_NEAR(dialog->x(), area.x() + (area.width() - dialog->width()) / 2, 1);
+      EXPECT_NEAR(dialog->y(), area.y() + (area.height() - dialog->height()) / 3, 1);
       // Typed: the box has the focus, as when the user types into it.
       auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QApplication::setActiveWindow(dialog);
@@ -449,6 +454,20 @@ TEST(QtTranslation, JapaneseForAJapaneseUser) {
   QCoreApplication::removeTranslator(&translator);
   QTranslator none;
   EXPECT_FALSE(InstallQtTranslation(none, QLocale(QStringLiteral("xx_XX"))));
+}
+
+// A window that would run off the screen (its design position at twice the
+// density) is moved wholly onto it; one that fits stays where it is.
+TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
+  QWidget window;
+  window.resize(300, 200);
+  QRect area = window.screen()->availableGeometry();
+  window.move(area.topLeft() + QPoint(10, 20));
+  FitOnScreen(window);
+  EXPECT_EQ(window.pos(), area.topLeft() + QPoint(10, 20));
+  window.move(area.right() - 50, area.bottom() - 50);
+  FitOnScreen(window);
+  EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << "," << window.y();
 }
 
 TEST(RunGuarded, ReportsEscapedErrorWithFullStop) {
