@@ -2,9 +2,15 @@
 #include "ui/Unit1.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
+#include "conversion/messages.h"
 #include "conversion/run_conversion.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -62,6 +68,7 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
   ui->Label3->setFont(FormFont(15, true));
   ui->Edit3->setFont(FormFont(13, false));
   move(325, 146);
+  setAcceptDrops(true);
   Connect(ui->Button1, &TForm1::Button1Click);
   Connect(ui->Button2, &TForm1::Button2Click);
   Connect(ui->Button3, &TForm1::Button3Click);
@@ -149,4 +156,41 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FitOnScreen(*this);
+}
+
+namespace {
+
+// The local files of a drop, in the order the desktop gives them; empty when
+// anything else is dropped.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(url.toLocalFile());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Files dropped on the window are a confirmed choice in the open dialog;
+// folders are no mails and get the selection message.
+void TForm1::dropEvent(QDropEvent* event) {
+  QStringList paths = DroppedFiles(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : paths) {
+    if (QFileInfo(path).isDir()) {
+      dialogs_.ShowMessage(QString::fromUtf8(
+          messages::kChooseFiles.data(), static_cast<qsizetype>(messages::kChooseFiles.size())));
+      return;
+    }
+  }
+  OpenDialog1.Confirm(paths);
+  ui->Edit1->setText(OpenDialog1.FileName());
 }

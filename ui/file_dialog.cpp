@@ -102,8 +102,13 @@ bool FileDialog::Execute(FileChooser& chooser, QWidget* parent) {
   std::optional<FileAnswer> answer = chooser.Choose(parent, question_);
   if (!answer || answer->paths.isEmpty()) return false;
   if (question_.save) answer->paths = answer->paths.mid(0, 1);
-  for (const QString& path : answer->paths) files_.push_back(QFile::encodeName(path).toStdString());
-  fileName_ = answer->paths.front();
+  Confirm(answer->paths);
   question_.selectedFilter = answer->selectedFilter;
   return true;
+}
+
+void FileDialog::Confirm(const QStringList& paths) {
+  files_.clear();
+  for (const QString& path : paths) files_.push_back(QFile::encodeName(path).toStdString());
+  if (!paths.isEmpty()) fileName_ = paths.front();
 }

@@ -44,6 +44,8 @@ class FileDialog {
   FileDialog(bool save, QStringList filters);
 
   bool Execute(FileChooser& chooser, QWidget* parent);
+  // Takes paths as a confirmed choice (files dropped on the window).
+  void Confirm(const QStringList& paths);
   // The chosen paths as bytes of the user's locale, in the dialog's order.
   const std::vector<std::string>& Files() const { return files_; }
   std::vector<std::string>& Files() { return files_; }

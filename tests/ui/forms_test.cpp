@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 #include <algorithm>
 #include <deque>
 
@@ -323,6 +325,34 @@ TEST_F(FormsTest, EnterPressesTheFocusedCloseButton) {
       EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " " << key;
     }
   }
+}
+
+// Files dropped on the main window are a confirmed choice in the open
+// dialog, in the order dropped; a folder among them gets the selection message.
+TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
+  auto drop = [](const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    // Straight to the window: outside a real drag Qt does not route drops.
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(Form1)->event(&event);
+  };
+  Form1->show();
+  drop({dir / "C", dir / "A", dir / "B"});
+  EXPECT_EQ(Control<QLineEdit>(Form1, "Edit1")->text(), QString::fromStdString(dir / "C"));
+  Choose("Button4", {dir / "out.ren"});
+  Button(Form1, "Button1")->click();
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "BAC");
+  Button(Form1, "Button5")->click();
+  EXPECT_EQ(chooser.questions.back().fileName, QString::fromStdString(dir / "C"))
+      << "the open dialog starts at the first file dropped";
+
+  drop({dir / "A", dir.path()});
+  EXPECT_THAT(dialogs.messages, ElementsAre(kChoose));
+  EXPECT_EQ(Control<QLineEdit>(Form1, "Edit1")->text(), QString::fromStdString(dir / "C"));
 }
 
 TEST_F(FormsTest, ClosingMainWindowEndsProgram) {
