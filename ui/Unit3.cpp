@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Unit3.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
 #include "ui/Unit1.h"
 #include "ui/form_font.h"
 #include "ui/screen_fit.h"
@@ -38,12 +42,27 @@ void TForm3::Show() {
   show();
   raise();
   activateWindow();
+  if (wasHidden) WaitUntilOnScreen();
   // The run does not return to the event loop, so the window is painted here,
   // and only when it shows something new: no user input is taken meanwhile.
   if (wasHidden || paintedPosition_ != ui->ProgressBar1->value()) {
     repaint();
     paintedPosition_ = ui->ProgressBar1->value();
   }
+}
+
+// A window just shown is on the screen only once the window system has
+// mapped and exposed it; painting before that paints nothing. Only the window
+// system's events are taken meanwhile: no user input during a run.
+void TForm3::WaitUntilOnScreen() {
+  constexpr int kMostMilliseconds = 2000;
+  QElapsedTimer waited;
+  waited.start();
+  while (!(windowHandle() != nullptr && windowHandle()->isExposed()) &&
+         waited.elapsed() < kMostMilliseconds) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  }
+  paintedPosition_ = -1;
 }
 
 void TForm3::Button1Click() {

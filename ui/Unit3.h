@@ -29,6 +29,8 @@ class TForm3 : public QWidget, public ProgressView {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WaitUntilOnScreen();
+
   std::unique_ptr<Ui::TForm3> ui;
   int paintedPosition_ = -1;
 };

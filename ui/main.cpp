@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
-#include <QIcon>
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
@@ -10,6 +9,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/application_identity.h"
 #include "ui/application_shutdown.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
@@ -20,13 +20,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   RemoveTemporaryOnSignals();
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("quelta-letter"));
-  QApplication::setApplicationVersion(QStringLiteral(APP_VERSION));
-  QApplication::setDesktopFileName(QStringLiteral(APP_ID));
-  // The installed theme icon when there is one, else the copy built in.
-  QApplication::setWindowIcon(
-      QIcon::fromTheme(QStringLiteral(APP_ID), QIcon(QStringLiteral(":/icons/app.svg"))));
-  QApplication::setOrganizationDomain(QStringLiteral("queltaletter.jp"));
+  SetApplicationIdentity();
   // Qt's own texts (file dialogs, message boxes) in the user's language; the
   // program's own are the Japanese texts of its windows.
   QTranslator qtTexts;

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 
+#include "ui/application_identity.h"
+
 int main(int argc, char** argv) {
   // Headless: the windows render offscreen, so tests run without a display.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Queltaにラブレター"));
+  SetApplicationIdentity();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

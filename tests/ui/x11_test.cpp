@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+// The windows on a real X server (Xvfb): what offscreen rendering cannot
+// show. The real file dialogs driven with keystrokes, the progress window's
+// pixels on the screen, the captions the X server holds, Enter on a button.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "tests/test_files.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/application_identity.h"
+#include "ui/dialogs.h"
+#include "ui/file_dialog.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class RecordedEnd : public ProgramControl {
+ public:
+  void EndProgram(int status) override { ends.push_back(status); }
+  std::vector<int> ends;
+};
+
+// Runs answer on the modal window (dialog or message box) once it is up.
+void WhenModal(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(100, [answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      WhenModal(answer);
+      return;
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+    answer(modal);
+  });
+}
+
+// Types text into the file dialog's name box and presses Enter, as a user.
+void TypeIntoFileDialog(QWidget* modal, const QString& text) {
+  auto* box = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Return);
+}
+
+// _NET_WM_NAME of a window, as the X server holds it.
+QString CaptionOnServer(QWidget* window) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                        QStringLiteral("_NET_WM_NAME")});
+  xprop.waitForFinished();
+  QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+  qsizetype quote = line.indexOf(QLatin1Char('"'));
+  return quote < 0 ? line : line.mid(quote + 1, line.size() - quote - 2);
+}
+
+class X11Test : public ::testing::Test {
+ protected:
+  X11Test() {
+    chmod(dir.path().c_str(), 0755);
+    Form1 = new TForm1(chooser, dialogs, program);
+    Form2 = new TForm2(Form1);
+    Form3 = new TForm3(Form1);
+    Form1->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+  }
+  ~X11Test() override {
+    delete Form3;
+    delete Form2;
+    delete Form1;
+  }
+
+  TempDir dir;
+  QtFileChooser chooser;
+  MessageBoxDialogs dialogs;
+  RecordedEnd program;
+};
+
+// Names typed in the real open dialog, a missing one among them, reach the
+// run: the message, then the end with status 1, and nothing written.
+TEST_F(X11Test, TypedNamesReachTheRun) {
+  WriteFile(dir / "a.wml", "Subject: a\n");
+  WriteFile(dir / "c.wml", "Subject: c\n");
+  WriteFile(dir / "out.ren", "earlier");
+  WhenModal([&](QWidget* modal) {
+    TypeIntoFileDialog(modal,
+                       QString::fromStdString("\"" + dir / "a.wml" + "\" \"" + dir / "nothere.wml" +
+                                              "\" \"" + dir / "c.wml" + "\""));
+  });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+  WhenModal(
+      [&](QWidget* modal) { TypeIntoFileDialog(modal, QString::fromStdString(dir / "out.ren")); });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+
+  QString shown;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    EXPECT_EQ(CaptionOnServer(box), QString::fromUtf8("Queltaにラブレター"));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("開けないファイルがあります。")));
+  EXPECT_TRUE(shown.contains(QString::fromStdString(dir / "nothere.wml")));
+  EXPECT_THAT(program.ends, ElementsAre(1));
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
+// The first Show of a run paints the window before the run goes on: the
+// screen holds the bar, not what lay underneath.
+TEST_F(X11Test, ProgressWindowIsPaintedOnItsFirstShow) {
+  ASSERT_FALSE(Form3->isVisible());
+  Form3->SetPosition(50);
+  Form3->Show();
+  // No event is processed from here on, as in a run.
+  QRect frame = Form3->geometry();
+  QImage shot =
+      Form3->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+  QImage drawn = Form3->grab().toImage().scaled(shot.size());
+  int same = 0, total = 0;
+  for (int y = 0; y < shot.height(); y += 4) {
+    for (int x = 0; x < shot.width(); x += 4) {
+      ++total;
+      if (shot.pixel(x, y) == drawn.pixel(x, y)) ++same;
+    }
+  }
+  EXPECT_GT(same * 10, total * 9) << same << " of " << total << " pixels as the window draws them";
+}
+
+TEST_F(X11Test, CaptionsAreExactlyTheirText) {
+  Form2->show();
+  Form3->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form3));
+  EXPECT_EQ(CaptionOnServer(Form1), QString::fromUtf8("Queltaにラブレター（Orvendo版） v1.05"));
+  EXPECT_EQ(CaptionOnServer(Form2), QString::fromUtf8("ヘルプ"));
+  EXPECT_EQ(CaptionOnServer(Form3), QString::fromUtf8("状況"));
+}
+
+TEST_F(X11Test, EnterPressesTheFocusedClose) {
+  Form3->EnableClose();
+  Form3->Show();
+  auto* close = Form3->findChild<QPushButton*>(QStringLiteral("Button1"));
+  close->setFocus();
+  QTest::keyClick(close, Qt::Key_Return);
+  EXPECT_FALSE(Form3->isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication application(argc, argv);
+  SetApplicationIdentity();
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Gives the application its name, version, desktop entry, icon and domain,
+// the Qt way, without a display name: Qt would append that to every caption.
+void SetApplicationIdentity();
