@@ -77,6 +77,9 @@ clean:
 
 screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs
+	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x1024x24" \
+	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*FirstShow*'
+
 
 bench: all
 	scripts/install-deps bench

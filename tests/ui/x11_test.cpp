@@ -134,6 +134,10 @@ TEST_F(X11Test, ProgressWindowIsPaintedOnItsFirstShow) {
   QRect frame = Form3->geometry();
   QImage shot =
       Form3->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+  // make screenshots keeps what the screen showed, for the README.
+  if (const char* folder = getenv("SCREENSHOT_DIR")) {
+    shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/progress-window-first-run.png"));
+  }
   QImage drawn = Form3->grab().toImage().scaled(shot.size());
   int same = 0, total = 0;
   for (int y = 0; y < shot.height(); y += 4) {
