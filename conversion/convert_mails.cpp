@@ -35,7 +35,7 @@ void ConvertMessages(MessageStream& messages, const std::string& output, RecordM
   std::unique_ptr<OutputFile> file;
   try {
     file = std::make_unique<OutputFile>(output);
-  } catch (const OutputError& cannotCreate) {
+  } catch (const OutputError&) {
     // Every mail is read first, as the run always did: an unreadable one is
     // reported as such, and the output's failure only after the last mail.
     Discard nowhere;
