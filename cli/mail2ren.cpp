@@ -54,16 +54,16 @@ bool Print(const char* text) {
 }
 
 int Convert(CommandLine& line) {
-  try {
-    for (const std::string& list : line.lists) {
+  for (const std::string& list : line.lists) {
+    try {
       std::vector<std::string> paths = ReadPathList(list, line.nulLists);
       line.mails.insert(line.mails.end(), paths.begin(), paths.end());
+    } catch (const UsageError& error) {
+      return Usage(error.what());
+    } catch (const ListError& error) {
+      std::cerr << "mail2ren: " << Quoted(list) << ": " << error.what() << "\n";
+      return 1;
     }
-  } catch (const UsageError& error) {
-    return Usage(error.what());
-  } catch (const ListError& error) {
-    std::cerr << "mail2ren: " << Quoted(line.lists.back()) << ": " << error.what() << "\n";
-    return 1;
   }
   if (line.mails.empty()) return Usage("no mail files given");
 

@@ -2,28 +2,17 @@
 #include "conversion/convert_mail.h"
 
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "conversion/import_record.h"
+#include "conversion/record_fields.h"
 #include "conversion/split_lines.h"
 
 namespace {
 
-constexpr std::string_view kSubject = "Subject:";
 constexpr char kEndOfFileMark = '\x1a';
-
-// Header fields in the order of the keyword lines.
-std::array<std::pair<std::string_view, bool>, 6> KeywordFields(const ConversionOptions& options) {
-  return {{{kSubject, true},
-           {"From:", options.includeFrom},
-           {"To:", options.includeTo},
-           {"Date:", options.includeDate},
-           {"Reply-To:", options.includeReplyTo},
-           {"CC:", options.includeCc}}};
-}
 
 // The first line of the whole mail that begins with prefix.
 std::optional<std::string_view> FirstLineWith(const LineList& lines, std::string_view prefix) {
@@ -31,22 +20,6 @@ std::optional<std::string_view> FirstLineWith(const LineList& lines, std::string
     if (lines[i].starts_with(prefix)) return lines[i];
   }
   return std::nullopt;
-}
-
-// Texts from the user become one line each: a CR or LF in them would split
-// the record.
-std::string OneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return line;
-}
-
-// What follows the last "/" or "\" of the path.
-std::string_view FileNameOf(std::string_view path) {
-  size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 // The record's lines before the body; firstLineWith(prefix) finds the first
@@ -61,7 +34,7 @@ ImportRecord RecordHead(std::string_view path, const ConversionOptions& options,
     if (!line) continue;
     record.keywordLines.push_back(*line);
     // The subject line comes from the same line as the Subject keyword.
-    if (prefix == kSubject) record.subject = line->substr(kSubject.size());
+    if (prefix == kSubjectPrefix) record.subject = line->substr(kSubjectPrefix.size());
   }
   record.width = options.widthText.empty() ? "76" : OneLine(options.widthText);
   if (options.recordFileName) record.fileName = OneLine(FileNameOf(path));
@@ -121,7 +94,6 @@ void ConvertMailText(std::string_view path, std::string_view text, const Convers
   size_t missing = 0;
   for (const auto& field : fields) missing += field.second ? 1 : 0;
   ForEachLine(text, [&](std::string_view line) {
-    if (line.empty() || !std::isupper(static_cast<unsigned char>(line.front()))) return true;
     for (size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].second && !found[i] && line.starts_with(fields[i].first)) {
         found[i] = line;

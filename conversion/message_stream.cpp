@@ -23,8 +23,9 @@ bool MessageStream::Next(Message& message, MailProgress& progress) {
     if (next_ == inputs_.size()) return false;
     const MailInput& input = inputs_[next_];
     progress.BeforeMail(next_, inputs_.size());
-    FileBytes bytes = readAhead_ ? readAhead_->Take() : FileBytes{};
     ++next_;
+    // The reader ahead hands out every input in turn, an mbox as no bytes.
+    FileBytes bytes = readAhead_ ? readAhead_->Take() : FileBytes{};
     if (!input.mbox) {
       message.bytes = readAhead_ ? std::move(bytes) : ReadMailFile(input.path);
       message.name = input.path;

@@ -171,24 +171,28 @@ void OutputFile::CheckNotLocked(int fd) const {
   if (locked) FailCreate("locked by another program");
 }
 
-// Creates the temporary file in folder: unnamed where the file system allows
-// that (and, unless unnamedWillDo, it can be named later), else named after
-// like (a path in folder) and created exclusively.
+// Creates the temporary file in folder: unnamed where unnamedAllowed and the
+// file system has unnamed files, else named after like (a path in folder)
+// and created exclusively.
 bool OutputFile::CreateTemporary(const std::string& folder, const std::string& like,
-                                 bool unnamedWillDo) {
-  // An unnamed file vanishes by itself if the process dies while writing.
-  fd_ = unnamedWillDo ? open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
-  if (!unnamedWillDo) errno = EOPNOTSUPP;
-  if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    for (unsigned attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-      tempPath_ = TempName(like, attempt);
-      fd_ = open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) tempPath_.clear();
-    SetTemporaryToRemove(tempPath_);
+                                 bool unnamedAllowed) {
+  if (unnamedAllowed) {
+    // An unnamed file vanishes by itself if the process dies while writing.
+    fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
   }
-  return fd_ >= 0;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    tempPath_ = TempName(like, attempt);
+    fd_ = open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      SetTemporaryToRemove(tempPath_);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  tempPath_.clear();
+  return false;
 }
 
 OutputFile::~OutputFile() {

@@ -43,7 +43,7 @@ class OutputFile final : public OutputSink {
   bool ResolveTarget(struct stat& st);
   bool RenameKeepsTheFile(const std::string& folder, const struct stat& st) const;
   void OpenInPlace(const std::string& folder, const struct stat& st);
-  bool CreateTemporary(const std::string& folder, const std::string& like, bool unnamedWillDo);
+  bool CreateTemporary(const std::string& folder, const std::string& like, bool unnamedAllowed);
   void CheckNotLocked(int fd) const;
   void CopyOverTarget();
   void WriteLarge(std::string_view bytes);

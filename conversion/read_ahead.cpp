@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/read_ahead.h"
 
-#include <new>
-
 namespace {
 
 // Files held ahead, beyond the one being read: enough to keep the disk busy,

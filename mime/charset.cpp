@@ -82,8 +82,8 @@ bool IsAscii(std::string_view bytes) {
 }
 
 bool IsUtf8Name(std::string_view name) {
-  return strcasecmp(std::string(name).c_str(), "UTF-8") == 0 ||
-         strcasecmp(std::string(name).c_str(), "UTF8") == 0;
+  std::string text(name);
+  return strcasecmp(text.c_str(), "UTF-8") == 0 || strcasecmp(text.c_str(), "UTF8") == 0;
 }
 
 // Mail charsets that iconv knows by another name, or that mailers write with

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "conversion/record_fields.h"
 #include "mime/charset.h"
 #include "mime/gobject_ptr.h"
 #include "mime/html_text.h"
@@ -62,11 +63,7 @@ struct MailDecoder::Impl {
     std::string unfolded = Unfold(raw == nullptr ? "" : raw);
     GCharPtr decoded(g_mime_utils_header_decode_text(options, unfolded.c_str()));
     // GMime gives UTF-8; a value it left undecoded goes through the fallbacks.
-    std::string value = decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
-    // An encoded word may hide line breaks, which would split the field.
-    std::replace_if(
-        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return value;
+    return decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
   }
 
   // The header section of a message, in the order of the mail: GMime keeps
@@ -87,7 +84,8 @@ struct MailDecoder::Impl {
       std::string line = charsets.ToUtf8(g_mime_header_get_name(header));
       line += ':';
       line += DecodeHeaderValue(g_mime_header_get_raw_value(header));
-      lines.push_back(std::move(line));
+      // An encoded word may hide line breaks, which would split the field.
+      lines.push_back(OneLine(line));
     }
   }
 
@@ -176,13 +174,14 @@ struct MailDecoder::Impl {
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
-    if (!message) {
+    if (message) {
+      AppendHeader(message.get(), mail.header);
+      AppendObject(g_mime_message_get_mime_part(message.get()), mail.text);
+    } else {
       mail.text = charsets.ToUtf8(bytes);
-      return mail;
     }
-    AppendHeader(message.get(), mail.header);
-    AppendObject(g_mime_message_get_mime_part(message.get()), mail.text);
-    EndLine(mail.text);
+    // A NUL would end the text by the line rules; what follows it is kept.
+    std::erase(mail.text, '\0');
     return mail;
   }
 };

@@ -9,12 +9,12 @@
 // A mail as its reader sees it, in UTF-8.
 struct DecodedMail {
   // The header section: each field unfolded and decoded, "Name:" and the
-  // value, one a line, in order.
+  // value, one a line, in order; no line holds a CR or LF.
   std::vector<std::string> header;
   // The text: text/plain parts decoded; of an alternative, the plain text,
   // else the HTML as text; attached messages inline; one line
   // "[添付ファイル] NAME (TYPE, N bytes)" for every other part. Lines end
-  // with LF.
+  // with LF; no NUL byte.
   std::string text;
 };
 

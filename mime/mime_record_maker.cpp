@@ -3,65 +3,28 @@
 
 #include <strings.h>
 
-#include <array>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include "conversion/convert_mail.h"
 #include "conversion/import_record.h"
+#include "conversion/record_fields.h"
+#include "conversion/split_lines.h"
 #include "mime/charset.h"
 #include "mime/mail_decoder.h"
 
 namespace {
 
-// Header fields in the order of the keyword lines.
-std::array<std::pair<const char*, bool>, 6> KeywordFields(const ConversionOptions& options) {
-  return {{{"Subject", true},
-           {"From", options.includeFrom},
-           {"To", options.includeTo},
-           {"Date", options.includeDate},
-           {"Reply-To", options.includeReplyTo},
-           {"CC", options.includeCc}}};
-}
-
-// The first header line of the field, by name whatever its case.
-const std::string* FindField(const std::vector<std::string>& header, const char* field) {
-  size_t length = std::strlen(field);
+// The first header line that begins with prefix ("Subject:"), by name
+// whatever its case.
+const std::string* FindField(const std::vector<std::string>& header, std::string_view prefix) {
   for (const std::string& line : header) {
-    if (line.size() > length && line[length] == ':' &&
-        strncasecmp(line.c_str(), field, length) == 0) {
+    if (line.size() >= prefix.size() &&
+        strncasecmp(line.c_str(), prefix.data(), prefix.size()) == 0) {
       return &line;
     }
   }
   return nullptr;
-}
-
-std::string_view FileNameOf(std::string_view path) {
-  size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-// Appends text's lines (CR LF, CR or LF end one; a break at the end adds no
-// empty line) to lines; NUL bytes, which would end the text, are dropped.
-void AppendLines(std::string_view text, LineList& lines) {
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.Append(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c != '\0') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.Append(line);
-}
-
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
 }
 
 }  // namespace
@@ -78,23 +41,21 @@ void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, Lin
   bytes = FileBytes{};
 
   ImportRecord record;
-  for (const auto& [field, wanted] : KeywordFields(options_)) {
+  for (const auto& [prefix, wanted] : KeywordFields(options_)) {
     if (!wanted) continue;
-    const std::string* line = FindField(mail.header, field);
+    const std::string* line = FindField(mail.header, prefix);
     if (line == nullptr) continue;
     record.keywordLines.push_back(*line);
-    if (std::strcmp(field, "Subject") == 0) {
-      record.subject = std::string_view(*line).substr(std::strlen(field) + 1);
-    }
+    if (prefix == kSubjectPrefix) record.subject = std::string_view(*line).substr(prefix.size());
   }
-  record.width =
-      options_.widthText.empty() ? "76" : OneLine(decoder_->ToUtf8(options_.widthText));
+  record.width = options_.widthText.empty() ? "76" : OneLine(decoder_->ToUtf8(options_.widthText));
   if (options_.recordFileName) record.fileName = OneLine(decoder_->ToUtf8(FileNameOf(name)));
 
+  // The decoder's lines hold no CR, LF or NUL.
   body_.Clear();
-  for (const std::string& line : mail.header) AppendLines(line, body_);
+  for (const std::string& line : mail.header) body_.Append(line);
   body_.Append("");
-  AppendLines(mail.text, body_);
+  ForEachLine(mail.text, [this](std::string_view line) { body_.Append(line); });
   EscapeBody(body_);
 
   if (charset_->IsUtf8()) {

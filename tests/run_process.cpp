@@ -42,6 +42,16 @@ std::vector<char*> Argv(const std::string& program, const std::vector<std::strin
   return argv;
 }
 
+// In the child: the C locale, whose error texts the tests compare, and the
+// settings the test asks for (NAME=VALUE).
+void SetEnvironment(const std::vector<std::string>& settings) {
+  setenv("LC_ALL", "C", 1);
+  for (const std::string& setting : settings) {
+    size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+}
+
 }  // namespace
 
 unsigned OrdinaryUser() {
@@ -53,11 +63,7 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
                  const std::vector<std::string>& environment) {
   pid_t child = fork();
   if (child == 0) {
-    setenv("LC_ALL", "C", 1);
-    for (const std::string& setting : environment) {
-      size_t equals = setting.find('=');
-      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
+    SetEnvironment(environment);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -94,12 +100,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         _exit(126);
       }
     }
-    // The tests compare the C locale's error texts.
-    setenv("LC_ALL", "C", 1);
-    for (const std::string& setting : options.environment) {
-      size_t equals = setting.find('=');
-      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-    }
+    SetEnvironment(options.environment);
     if (options.memoryLimit) {
       rlimit limit{*options.memoryLimit, *options.memoryLimit};
       setrlimit(RLIMIT_AS, &limit);

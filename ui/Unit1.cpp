@@ -62,6 +62,8 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
   // The version in the caption is the project's, so it has one source.
   setWindowTitle(QString::fromUtf8("Queltaにラブレター（Orvendo版） v" APP_VERSION));
   setFont(FormFont(12, false));
+  // Kept wholly on the screen, whatever its pixel density.
+  KeepOnScreen(*this);
   for (QWidget* label : {ui->Label1, ui->Label2, ui->Label4, ui->Label5, ui->Label6}) {
     label->setFont(FormFont(16, true));
   }
@@ -150,12 +152,6 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
-}
-
-// Kept wholly on the screen, whatever its pixel density.
-void TForm1::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  FitOnScreen(*this);
 }
 
 namespace {

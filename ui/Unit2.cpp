@@ -18,6 +18,8 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
+  // Kept wholly on the screen, whatever its pixel density.
+  KeepOnScreen(*this);
   move(281, 82);
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
@@ -45,9 +47,3 @@ void TForm2::LoadHelp(const std::string& path) {
 }
 
 void TForm2::Button1Click() { close(); }
-
-// Kept wholly on the screen, whatever its pixel density.
-void TForm2::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  FitOnScreen(*this);
-}

@@ -17,6 +17,8 @@ TForm3* Form3 = nullptr;
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm3>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
+  // Kept wholly on the screen, whatever its pixel density.
+  KeepOnScreen(*this);
   move(323, 269);
   ui->Label1->adjustSize();
   connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
@@ -70,10 +72,4 @@ void TForm3::Button1Click() {
   Form1->show();
   Form1->raise();
   Form1->activateWindow();
-}
-
-// Kept wholly on the screen, whatever its pixel density.
-void TForm3::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  FitOnScreen(*this);
 }

@@ -25,9 +25,6 @@ class TForm3 : public QWidget, public ProgressView {
 
   void Button1Click();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void WaitUntilOnScreen();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/screen_fit.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -17,3 +18,18 @@ void FitOnScreen(QWidget& window) {
   int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
   window.move(window.pos() + QPoint(x - frame.left(), y - frame.top()));
 }
+
+namespace {
+
+class ShowWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) FitOnScreen(*static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget& window) { window.installEventFilter(new ShowWatcher(&window)); }

@@ -7,3 +7,6 @@ class QWidget;
 // (a design position at twice the pixel density, say) so that it does; one
 // that fits stays where it is.
 void FitOnScreen(QWidget& window);
+
+// Fits the window on its screen each time it is shown.
+void KeepOnScreen(QWidget& window);

@@ -94,7 +94,7 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
   };
   ASSERT_EQ(mkdir((dir / "list-folder").c_str(), 0755), 0);
   const Case more[] = {
-      {{"-o", dir / "out.ren", "-T", dir / "list-folder"},
+      {{"-o", dir / "out.ren", "-T", dir / "list-folder", "-T", "/dev/null"},
        "mail2ren: " + dir / "list-folder" + ": Is a directory\n"},
       {{"-o", dir / "out.ren", dir / "new\nline\x1b[2J"},
        "mail2ren: 開けないファイルがあります。 '" + dir / "new" +

@@ -42,13 +42,8 @@ extern "C" int open(const char* path, int flags, ...) {
   return fd;
 }
 
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  int fd = OpenAt(AT_FDCWD, path, flags, args);
-  va_end(args);
-  return fd;
-}
+// The same function under its large-file name.
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 extern "C" int access(const char* path, int mode) {
   if (std::strncmp(path, "/proc/", 6) == 0 && Playing("no-proc")) {

@@ -498,6 +498,14 @@ TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   window.move(area.right() - 50, area.bottom() - 50);
   FitOnScreen(window);
   EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << "," << window.y();
+
+  QWidget kept;
+  kept.resize(300, 200);
+  KeepOnScreen(kept);
+  kept.move(area.right() - 50, area.bottom() - 50);
+  kept.show();
+  // The frame a window system adds is known only after the show.
+  EXPECT_TRUE(area.contains(kept.geometry())) << "fitted when shown";
 }
 
 TEST(RunGuarded, ReportsEscapedErrorWithFullStop) {
