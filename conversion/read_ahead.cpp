@@ -7,6 +7,8 @@ namespace {
 // little against the memory a mail itself takes.
 constexpr size_t kMaxQueuedBytes = 8 << 20;
 constexpr size_t kMaxQueuedFiles = 64;
+constexpr size_t kWakeFiles = 16;
+constexpr size_t kWakeBytes = 1 << 20;
 
 }  // namespace
 
@@ -43,17 +45,24 @@ void ReadAhead::Read() {
     bool failed = item.error != nullptr;
     queuedBytes_ += item.bytes.size;
     queue_.push_back(std::move(item));
+    last_ = failed || &input == &inputs_.back();
     // Waking the other thread costs a system call: only when it waits.
-    if (takerWaits_) changed_.notify_all();
+    if (takerWaits_ && Ready()) changed_.notify_all();
     // Nothing after the first failure is needed.
     if (failed) return;
   }
 }
 
+bool ReadAhead::Ready() const {
+  return !queue_.empty() && (last_ || queue_.size() >= kWakeFiles || queuedBytes_ >= kWakeBytes);
+}
+
 FileBytes ReadAhead::Take() {
   std::unique_lock<std::mutex> lock(mutex_);
   takerWaits_ = true;
-  changed_.wait(lock, [this] { return !queue_.empty(); });
+  // An empty queue is refilled by a batch, so that each side wakes the
+  // other seldom.
+  if (queue_.empty()) changed_.wait(lock, [this] { return Ready(); });
   takerWaits_ = false;
   Item item = std::move(queue_.front());
   queue_.pop_front();

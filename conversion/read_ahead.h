@@ -34,6 +34,7 @@ class ReadAhead {
   };
 
   void Read();
+  bool Ready() const;
 
   const std::vector<MailInput>& inputs_;
   std::mutex mutex_;
@@ -41,6 +42,7 @@ class ReadAhead {
   std::deque<Item> queue_;
   size_t queuedBytes_ = 0;
   bool stop_ = false;
+  bool last_ = false;
   bool readerWaits_ = false;  // each waits on changed_ only while its flag is set
   bool takerWaits_ = false;
   std::thread reader_;
