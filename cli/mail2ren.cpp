@@ -82,8 +82,9 @@ int Convert(CommandLine& line) {
   bool showProgress = !line.quiet && isatty(STDERR_FILENO);
   TerminalProgress bar(stderr);
   NoProgress none;
+  size_t inputs = 0;
   try {
-    MessageStream messages(ListMailInputs(line.mails, line.inputs), true);
+    MessageStream messages(std::move(line.mails), line.inputs);
     MailProgress& progress = showProgress ? static_cast<MailProgress&>(bar) : none;
     if (line.output == "-") {
       StreamOutput out(STDOUT_FILENO, "-");
@@ -91,6 +92,7 @@ int Convert(CommandLine& line) {
     } else {
       ConvertMessages(messages, line.output, *maker, outputLines, progress);
     }
+    inputs = messages.InputsDone();
   } catch (const ConversionError& error) {
     bar.Interrupt();
     std::cerr << "mail2ren: " << FailureText(error) << "\n";
@@ -100,7 +102,7 @@ int Convert(CommandLine& line) {
     std::cerr << "mail2ren: " << error.what() << "\n";
     return 1;
   }
-  if (showProgress) bar.Finish(line.mails.size());
+  if (showProgress) bar.Finish(inputs);
   return 0;
 }
 

@@ -15,52 +15,15 @@
 
 namespace {
 
-// Closes the descriptor on every way out.
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
 }
 
-}  // namespace
-
-bool HeldByOtherProgram(int fd) {
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
-  struct flock probe = {};
-  probe.l_type = F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-}
-
-int OpenMailFile(const std::string& path, struct stat& st) {
-  // Non-blocking, so that opening a FIFO never waits for a writer.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) Fail(path, ErrnoReason(errno));
-  FdCloser closer{fd};
-  if (fstat(fd, &st) != 0) Fail(path, ErrnoReason(errno));
-  if (S_ISDIR(st.st_mode)) Fail(path, ErrnoReason(EISDIR));
-  if (!S_ISREG(st.st_mode)) Fail(path, "not a regular file");
-  if (HeldByOtherProgram(fd)) Fail(path, "locked by another program");
-  closer.fd = -1;
-  return fd;
-}
-
-namespace {
-
 // The whole file, in one read where its size is right.
-FileBytes ReadWhole(const std::string& path) {
-  struct stat st;
-  int fd = OpenMailFile(path, st);
-  FdCloser closer{fd};
-
+FileBytes ReadWhole(const std::string& path, int fd, size_t size) {
   // One byte more than the size, so that the end is seen at once; a file that
   // grows while it is read is read to its new end.
-  size_t capacity = static_cast<size_t>(st.st_size) + 1;
+  size_t capacity = size + 1;
   FileBytes bytes{std::make_unique_for_overwrite<char[]>(capacity), 0};
   for (;;) {
     if (bytes.size == capacity) {
@@ -79,16 +42,56 @@ FileBytes ReadWhole(const std::string& path) {
     // A short read that brings exactly the file's size is its end: no second
     // call to learn it. Where the size is unknown or wrong (/proc, some
     // network file systems), reading goes on to the real end.
-    if (bytes.size < capacity && bytes.size == static_cast<size_t>(st.st_size)) return bytes;
+    if (bytes.size < capacity && bytes.size == size) return bytes;
   }
 }
 
 }  // namespace
 
-FileBytes ReadMailFile(const std::string& path) {
-  try {
-    return ReadWhole(path);
-  } catch (const std::bad_alloc&) {
-    Fail(path, "not enough memory");
+bool HeldByOtherProgram(int fd) {
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return true;
+  struct flock probe = {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+InputFile::InputFile(const std::string& path)
+    : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+  if (fd_ < 0) Fail(path_, ErrnoReason(errno));
+  if (fstat(fd_, &st_) != 0) {
+    int error = errno;
+    close(fd_);
+    Fail(path_, ErrnoReason(error));
   }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void InputFile::CheckMail() const {
+  if (S_ISDIR(st_.st_mode)) Fail(path_, ErrnoReason(EISDIR));
+  if (!S_ISREG(st_.st_mode)) Fail(path_, "not a regular file");
+  if (HeldByOtherProgram(fd_)) Fail(path_, "locked by another program");
+}
+
+FileBytes InputFile::ReadAll() const {
+  try {
+    return ReadWhole(path_, fd_, Size());
+  } catch (const std::bad_alloc&) {
+    Fail(path_, "not enough memory");
+  }
+}
+
+int InputFile::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+FileBytes ReadMailFile(const std::string& path) {
+  InputFile file(path);
+  file.CheckMail();
+  return file.ReadAll();
 }

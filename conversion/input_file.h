@@ -17,12 +17,34 @@ struct FileBytes {
 // fcntl lock, which means it is writing it.
 bool HeldByOtherProgram(int fd);
 
-// Opens a mail file for reading and returns its descriptor, with what fstat
-// says of it in st. Throws InputOpenError when the path is not a regular
-// file, cannot be opened, or is held under another program's exclusive lock.
-int OpenMailFile(const std::string& path, struct stat& st);
+// A file or folder opened for reading, closed when it goes. Errors throw
+// InputOpenError naming the path, which must outlive the object.
+class InputFile {
+ public:
+  // Opens without waiting, even for a FIFO.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsFolder() const { return S_ISDIR(st_.st_mode); }
+  // The size fstat gave, which /proc and some network file systems get wrong.
+  size_t Size() const { return static_cast<size_t>(st_.st_size); }
+  // Fails unless it is a regular file no other program holds under an
+  // exclusive lock.
+  void CheckMail() const;
+  // Reads it whole, to its real end.
+  FileBytes ReadAll() const;
+  // Hands the descriptor over to the caller.
+  int Release();
+
+ private:
+  const std::string& path_;
+  int fd_;
+  struct stat st_;
+};
 
 // Reads a mail file whole. Throws InputOpenError when the path is not a
 // regular file, cannot be opened or read, or is held under another program's
-// exclusive lock.
+// exclusive lock, or the mail does not fit in memory.
 FileBytes ReadMailFile(const std::string& path);

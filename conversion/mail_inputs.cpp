@@ -30,24 +30,34 @@ bool IsMaildir(const std::string& folder) {
   return IsFolder(Join(folder, "cur")) || IsFolder(Join(folder, "new"));
 }
 
-// The names in a folder but dot-files, sorted byte-wise.
-std::vector<std::string> FolderNames(const std::string& folder) {
+// A name in a folder, with the kind readdir tells where the file system
+// knows it, so that most entries need no look-up of their own.
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// The entries of a folder but dot-files, sorted byte-wise by name.
+std::vector<Entry> FolderEntries(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) FailFolder(folder, errno);
-  std::vector<std::string> names;
+  std::vector<Entry> entries;
   errno = 0;
   while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    if (entry->d_name[0] != '.') entries.push_back({entry->d_name, entry->d_type});
   }
   int error = errno;
   closedir(dir);
   if (error != 0) FailFolder(folder, error);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return entries;
 }
 
 // Regular files, links to them included; other kinds are no messages.
-bool IsRegularFile(const std::string& path) {
+bool IsRegularFile(const std::string& path, unsigned char type) {
+  if (type == DT_REG) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -56,9 +66,9 @@ void AddMaildir(const std::string& folder, std::vector<MailInput>& inputs) {
   for (const char* part : {"new", "cur"}) {
     std::string sub = Join(folder, part);
     if (!IsFolder(sub)) continue;
-    for (const std::string& name : FolderNames(sub)) {
-      std::string path = Join(sub, name);
-      if (IsRegularFile(path)) inputs.push_back({path, false});
+    for (const Entry& entry : FolderEntries(sub)) {
+      std::string path = Join(sub, entry.name);
+      if (IsRegularFile(path, entry.type)) inputs.push_back({path, false});
     }
   }
 }
@@ -70,19 +80,23 @@ struct Found {
   bool maildir = false;
 };
 
+// Linked folders are not entered, so that no loop can arise.
+bool IsUnlinkedFolder(const std::string& path, unsigned char type) {
+  if (type != DT_UNKNOWN) return type == DT_DIR;
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void Walk(const std::string& folder, std::vector<Found>& found) {
-  for (const std::string& name : FolderNames(folder)) {
-    std::string path = Join(folder, name);
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    // Linked folders are not entered, so that no loop can arise.
-    if (S_ISDIR(st.st_mode)) {
+  for (const Entry& entry : FolderEntries(folder)) {
+    std::string path = Join(folder, entry.name);
+    if (IsUnlinkedFolder(path, entry.type)) {
       if (IsMaildir(path)) {
         found.push_back({path, true});
       } else {
         Walk(path, found);
       }
-    } else if (IsRegularFile(path)) {
+    } else if (IsRegularFile(path, entry.type)) {
       found.push_back({path, false});
     }
   }
@@ -105,19 +119,14 @@ void AddBelow(const std::string& folder, const InputOptions& options,
 
 }  // namespace
 
-std::vector<MailInput> ListMailInputs(const std::vector<std::string>& args,
-                                      const InputOptions& options) {
+std::vector<MailInput> ListFolder(const std::string& folder, const InputOptions& options) {
   std::vector<MailInput> inputs;
-  for (const std::string& arg : args) {
-    if (!IsFolder(arg)) {
-      inputs.push_back({arg, options.mbox});
-    } else if (IsMaildir(arg)) {
-      AddMaildir(arg, inputs);
-    } else if (options.recursive) {
-      AddBelow(arg, options, inputs);
-    } else {
-      inputs.push_back({arg, false});
-    }
+  if (IsMaildir(folder)) {
+    AddMaildir(folder, inputs);
+  } else if (options.recursive) {
+    AddBelow(folder, options, inputs);
+  } else {
+    FailFolder(folder, EISDIR);
   }
   return inputs;
 }

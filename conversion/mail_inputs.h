@@ -16,13 +16,12 @@ struct InputOptions {
   bool mbox = false;       // every file is an mbox
 };
 
-// The inputs the arguments name, in order. A file stays as it is (a message
-// file, or an mbox with options.mbox). A maildir (a folder holding cur/ or
-// new/) gives its message files, new/ then cur/, each by name. With
-// options.recursive any other folder gives every file below it, in byte
-// order of the paths, maildirs below read as maildirs; without it, such a
-// folder is kept, to fail as an input that cannot be opened. Dot-files and
-// maildirs' tmp/ are skipped. Throws InputOpenError for a folder that cannot
-// be read.
-std::vector<MailInput> ListMailInputs(const std::vector<std::string>& args,
-                                      const InputOptions& options);
+// The inputs a folder given as an argument stands for. A maildir (a folder
+// holding cur/ or new/) gives its message files, new/ then cur/, each by
+// name. With options.recursive any other folder gives every file below it,
+// in byte order of the paths, maildirs below read as maildirs, the rest
+// mboxes with options.mbox. Dot-files and maildirs' tmp/ are skipped, and
+// linked folders not entered. Throws InputOpenError for a folder that cannot
+// be read, and for one that is neither a maildir nor read with
+// options.recursive: it is no mail.
+std::vector<MailInput> ListFolder(const std::string& folder, const InputOptions& options);

@@ -46,8 +46,9 @@ FileBytes Unquoted(std::string_view text) {
 }  // namespace
 
 MboxReader::MboxReader(const std::string& path) : path_(path) {
-  struct stat st;
-  fd_ = OpenMailFile(path, st);
+  InputFile file(path_);
+  file.CheckMail();
+  fd_ = file.Release();
 }
 
 MboxReader::~MboxReader() { close(fd_); }

@@ -4,10 +4,10 @@
 #include "conversion/mbox_reader.h"
 #include "conversion/read_ahead.h"
 
-MessageStream::MessageStream(std::vector<MailInput> inputs, bool readAhead)
-    : inputs_(std::move(inputs)) {
-  if (readAhead) readAhead_ = std::make_unique<ReadAhead>(inputs_);
-}
+MessageStream::MessageStream(std::vector<MailInput> inputs) : inputs_(std::move(inputs)) {}
+
+MessageStream::MessageStream(std::vector<std::string> args, const InputOptions& options)
+    : readAhead_(std::make_unique<ReadAhead>(std::move(args), options)) {}
 
 MessageStream::~MessageStream() = default;
 
@@ -20,19 +20,32 @@ bool MessageStream::Next(Message& message, MailProgress& progress) {
       }
       mbox_.reset();
     }
-    if (next_ == inputs_.size()) return false;
-    const MailInput& input = inputs_[next_];
-    progress.BeforeMail(next_, inputs_.size());
-    ++next_;
-    // The reader ahead hands out every input in turn, an mbox as no bytes.
-    FileBytes bytes = readAhead_ ? readAhead_->Take() : FileBytes{};
+    ReadInput input;
+    if (!NextInput(input, progress)) return false;
     if (!input.mbox) {
-      message.bytes = readAhead_ ? std::move(bytes) : ReadMailFile(input.path);
-      message.name = input.path;
+      message.name = std::move(input.path);
+      message.bytes = std::move(input.bytes);
       return true;
     }
     mbox_ = std::make_unique<MboxReader>(input.path);
-    mboxPath_ = input.path;
+    mboxPath_ = std::move(input.path);
     mboxCount_ = 0;
   }
+}
+
+bool MessageStream::NextInput(ReadInput& input, MailProgress& progress) {
+  if (!readAhead_) {
+    if (done_ == inputs_.size()) return false;
+    progress.BeforeMail(done_, inputs_.size());
+    MailInput& next = inputs_[done_++];
+    input.path = next.path;
+    input.mbox = next.mbox;
+    if (!input.mbox) input.bytes = ReadMailFile(input.path);
+    return true;
+  }
+  size_t known = 0;
+  if (!readAhead_->Take(input, known)) return false;
+  progress.BeforeMail(done_++, known);
+  if (input.error) std::rethrow_exception(input.error);
+  return true;
 }

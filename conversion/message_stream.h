@@ -11,6 +11,7 @@
 
 class MboxReader;
 class ReadAhead;
+struct ReadInput;
 
 // One message of the inputs.
 struct Message {
@@ -20,24 +21,33 @@ struct Message {
   FileBytes bytes;
 };
 
-// The messages of the inputs, in order, read one at a time.
+// The messages of the inputs, in order, one at a time.
 class MessageStream {
  public:
-  // With readAhead, message files are read on a second thread ahead of the
-  // one being converted; what the caller sees is the same.
-  explicit MessageStream(std::vector<MailInput> inputs, bool readAhead = false);
+  // The messages of the inputs, each file read on the caller's thread right
+  // after progress has been told of it.
+  explicit MessageStream(std::vector<MailInput> inputs);
+  // The messages of the inputs the arguments name: files, mboxes and folders
+  // (ListFolder), read ahead on threads of their own (ReadAhead). Progress
+  // counts the inputs known so far, a folder as one until it is listed.
+  MessageStream(std::vector<std::string> args, const InputOptions& options);
   ~MessageStream();
   MessageStream(const MessageStream&) = delete;
   MessageStream& operator=(const MessageStream&) = delete;
 
   // The next message; false after the last. Each input is announced to
-  // progress right before it is opened. Throws InputOpenError.
+  // progress before its bytes are handed out or its error thrown
+  // (InputOpenError).
   bool Next(Message& message, MailProgress& progress);
+  // The inputs handed out so far: all of them after the last message.
+  size_t InputsDone() const { return done_; }
 
  private:
+  bool NextInput(ReadInput& input, MailProgress& progress);
+
   std::vector<MailInput> inputs_;
-  size_t next_ = 0;
   std::unique_ptr<ReadAhead> readAhead_;
+  size_t done_ = 0;
   std::unique_ptr<MboxReader> mbox_;  // the mbox being read, if any
   std::string mboxPath_;
   size_t mboxCount_ = 0;

@@ -3,72 +3,161 @@
 
 namespace {
 
-// Files held ahead, beyond the one being read: enough to keep the disk busy,
+// Held ahead of the caller: enough to keep the disk and the reader busy,
 // little against the memory a mail itself takes.
-constexpr size_t kMaxQueuedBytes = 8 << 20;
-constexpr size_t kMaxQueuedFiles = 64;
+constexpr size_t kMaxAheadBytes = 8 << 20;
+constexpr size_t kMaxAheadFiles = 64;
+// The caller, once it waits, is woken for a batch, so that each side wakes
+// the other seldom.
 constexpr size_t kWakeFiles = 16;
 constexpr size_t kWakeBytes = 1 << 20;
 
 }  // namespace
 
-ReadAhead::ReadAhead(const std::vector<MailInput>& inputs)
-    : inputs_(inputs), reader_(&ReadAhead::Read, this) {}
+// What reading one unit gave.
+struct ReadAhead::Outcome {
+  FileBytes bytes;
+  bool mbox = false;
+  bool folder = false;
+  std::vector<MailInput> listing;  // a folder's inputs
+  std::exception_ptr error;
+};
+
+ReadAhead::ReadAhead(std::vector<std::string> args, const InputOptions& options)
+    : options_(options) {
+  for (std::string& arg : args) units_.emplace_back(std::move(arg), false, false);
+  next_ = units_.begin();
+  reader_ = std::thread(&ReadAhead::Read, this);
+}
 
 ReadAhead::~ReadAhead() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  forReader_.notify_one();
   reader_.join();
 }
 
+// The front unit is read whatever is held behind it, so that the caller is
+// never kept waiting by what it has yet to take.
+bool ReadAhead::CanRead() const {
+  return next_ != units_.end() &&
+         (next_ == units_.begin() || (ahead_ < kMaxAheadFiles && reserved_ < kMaxAheadBytes));
+}
+
+// Whether the caller, waiting, should take what there is.
+bool ReadAhead::Ready() const {
+  if (units_.empty()) return true;
+  if (!units_.front().done) return false;
+  return done_ >= kWakeFiles || reserved_ >= kWakeBytes || readerWaits_;
+}
+
+template <class Predicate>
+void ReadAhead::ReaderWait(std::unique_lock<std::mutex>& lock, Predicate ready) {
+  if (ready()) return;
+  readerWaits_ = true;
+  // No batch is coming while the reader waits: the caller takes what there is.
+  if (takerWaits_ && Ready()) forTaker_.notify_one();
+  forReader_.wait(lock, ready);
+  readerWaits_ = false;
+}
+
 void ReadAhead::Read() {
-  for (const MailInput& input : inputs_) {
-    Item item;
-    if (!input.mbox) {
-      try {
-        item.bytes = ReadMailFile(input.path);
-      } catch (...) {
-        item.error = std::current_exception();
-      }
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    readerWaits_ = true;
-    changed_.wait(lock, [this] {
-      return stop_ || queue_.empty() ||
-             (queuedBytes_ < kMaxQueuedBytes && queue_.size() < kMaxQueuedFiles);
-    });
-    readerWaits_ = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ReaderWait(lock, [this] { return stop_ || CanRead(); });
     if (stop_) return;
-    bool failed = item.error != nullptr;
-    queuedBytes_ += item.bytes.size;
-    queue_.push_back(std::move(item));
-    last_ = failed || &input == &inputs_.back();
-    // Waking the other thread costs a system call: only when it waits.
-    if (takerWaits_ && Ready()) changed_.notify_all();
-    // Nothing after the first failure is needed.
-    if (failed) return;
+    UnitRef unit = next_++;
+    ++ahead_;
+    lock.unlock();
+    Outcome outcome = ReadUnit(unit, lock);
+    lock.lock();
+    if (stop_) return;
+    Complete(unit, std::move(outcome));
   }
 }
 
-bool ReadAhead::Ready() const {
-  return !queue_.empty() && (last_ || queue_.size() >= kWakeFiles || queuedBytes_ >= kWakeBytes);
+// Called and returns without the lock; the caller leaves the unit alone
+// until it is done.
+ReadAhead::Outcome ReadAhead::ReadUnit(UnitRef unit, std::unique_lock<std::mutex>& lock) {
+  Outcome outcome;
+  outcome.mbox = unit->mbox;
+  // An mbox found in a folder is only opened when its turn comes.
+  if (unit->listed && unit->mbox) return outcome;
+  try {
+    InputFile file(unit->path);
+    if (!unit->listed && file.IsFolder()) {
+      outcome.folder = true;
+      outcome.listing = ListFolder(unit->path, options_);
+    } else if (!unit->listed && options_.mbox) {
+      outcome.mbox = true;
+    } else {
+      file.CheckMail();
+      if (Reserve(unit, file.Size(), lock)) outcome.bytes = file.ReadAll();
+    }
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  return outcome;
 }
 
-FileBytes ReadAhead::Take() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  takerWaits_ = true;
-  // An empty queue is refilled by a batch, so that each side wakes the
-  // other seldom.
-  if (queue_.empty()) changed_.wait(lock, [this] { return Ready(); });
-  takerWaits_ = false;
-  Item item = std::move(queue_.front());
-  queue_.pop_front();
-  queuedBytes_ -= item.bytes.size;
-  if (readerWaits_) changed_.notify_all();
+// Counts a file's bytes against the bound before it is read; false when the
+// reading stops meanwhile.
+bool ReadAhead::Reserve(UnitRef unit, size_t size, std::unique_lock<std::mutex>& lock) {
+  lock.lock();
+  ReaderWait(lock,
+             [&] { return stop_ || unit == units_.begin() || reserved_ + size <= kMaxAheadBytes; });
+  unit->reserved = size;
+  reserved_ += size;
+  bool go = !stop_;
   lock.unlock();
-  if (item.error) std::rethrow_exception(item.error);
-  return std::move(item.bytes);
+  return go;
+}
+
+void ReadAhead::Complete(UnitRef unit, Outcome outcome) {
+  if (outcome.folder && !outcome.error) {
+    // The folder's inputs take its place, the next ones to read.
+    UnitRef first = units_.end();
+    for (MailInput& input : outcome.listing) {
+      UnitRef added = units_.emplace(unit, std::move(input.path), true, input.mbox);
+      if (first == units_.end()) first = added;
+    }
+    if (first != units_.end()) next_ = first;
+    units_.erase(unit);
+    --ahead_;
+  } else {
+    unit->done = true;
+    unit->mbox = outcome.mbox;
+    unit->error = outcome.error;
+    // The size fstat gave may not be what was read.
+    reserved_ = reserved_ - unit->reserved + outcome.bytes.size;
+    unit->reserved = outcome.bytes.size;
+    unit->bytes = std::move(outcome.bytes);
+    ++done_;
+  }
+  if (takerWaits_ && Ready()) forTaker_.notify_one();
+}
+
+bool ReadAhead::Take(ReadInput& input, size_t& known) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!units_.empty() && !units_.front().done) {
+    takerWaits_ = true;
+    forTaker_.wait(lock, [this] { return Ready(); });
+    takerWaits_ = false;
+  }
+  if (units_.empty()) return false;
+  known = taken_ + units_.size();
+  Unit& unit = units_.front();
+  input.path = std::move(unit.path);
+  input.mbox = unit.mbox;
+  input.bytes = std::move(unit.bytes);
+  input.error = unit.error;
+  reserved_ -= unit.reserved;
+  --ahead_;
+  --done_;
+  ++taken_;
+  units_.pop_front();
+  if (readerWaits_) forReader_.notify_one();
+  return true;
 }

@@ -3,47 +3,77 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
+#include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "conversion/input_file.h"
 #include "conversion/mail_inputs.h"
 
-// Reads the message files of the inputs, in order, on a second thread while
-// the caller converts the ones before: a small queue of whole files, bounded
-// in bytes. An mbox is left to the caller. The first input that cannot be
-// read ends the reading; Take then throws its error, in list order.
+// One input as it was read.
+struct ReadInput {
+  std::string path;
+  bool mbox = false;  // an mbox, which the caller reads message by message
+  FileBytes bytes;    // a message file's bytes
+  std::exception_ptr error;
+};
+
+// Reads the inputs the arguments name, in order, on a thread of its own
+// ahead of the caller. An argument is opened once: a file is read from there, a
+// folder listed (ListFolder) and its inputs read in its place. What is held
+// ahead is bounded in files and bytes; the caller always gets the inputs in
+// order, each with its error if it could not be read.
 class ReadAhead {
  public:
-  explicit ReadAhead(const std::vector<MailInput>& inputs);
+  ReadAhead(std::vector<std::string> args, const InputOptions& options);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The bytes of the next input (empty for an mbox), waiting for them if
-  // need be.
-  FileBytes Take();
+  // The next input, waiting for it if need be; false after the last. known
+  // is the number of inputs known so far, a folder not yet listed counting
+  // as one.
+  bool Take(ReadInput& input, size_t& known);
 
  private:
-  struct Item {
+  struct Unit {
+    Unit(std::string path, bool listed, bool mbox)
+        : path(std::move(path)), listed(listed), mbox(mbox) {}
+    std::string path;
+    bool listed;  // from a folder's listing, so no folder itself
+    bool mbox;
+    bool done = false;
+    size_t reserved = 0;  // bytes counted against the bound
     FileBytes bytes;
     std::exception_ptr error;
   };
+  using UnitRef = std::list<Unit>::iterator;
+  struct Outcome;
 
   void Read();
+  Outcome ReadUnit(UnitRef unit, std::unique_lock<std::mutex>& lock);
+  bool Reserve(UnitRef unit, size_t size, std::unique_lock<std::mutex>& lock);
+  void Complete(UnitRef unit, Outcome outcome);
+  template <class Predicate>
+  void ReaderWait(std::unique_lock<std::mutex>& lock, Predicate ready);
+  bool CanRead() const;
   bool Ready() const;
 
-  const std::vector<MailInput>& inputs_;
+  const InputOptions options_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Item> queue_;
-  size_t queuedBytes_ = 0;
-  bool stop_ = false;
-  bool last_ = false;
-  bool readerWaits_ = false;  // each waits on changed_ only while its flag is set
+  std::condition_variable forTaker_;
+  std::condition_variable forReader_;
+  std::list<Unit> units_;  // from the next to take on
+  UnitRef next_;           // the first unit not yet being read
+  size_t taken_ = 0;
+  size_t ahead_ = 0;     // units being read or read, and not yet taken
+  size_t done_ = 0;      // units read and not yet taken
+  size_t reserved_ = 0;  // bytes of those units
+  bool readerWaits_ = false;
   bool takerWaits_ = false;
+  bool stop_ = false;
   std::thread reader_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/message_stream.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -18,59 +20,100 @@ struct Announced : MailProgress {
   std::vector<std::string> log;
 };
 
-// Names and texts of the messages, or the path and reason of the error that
-// ended them.
-std::vector<std::string> Read(MessageStream& stream, Announced& progress) {
+// Names (relative to dir) and texts of the messages, or the path and reason
+// of the error that ended them.
+std::vector<std::string> Read(const TempDir& dir, MessageStream& stream, Announced& progress) {
   std::vector<std::string> got;
   Message message;
   try {
     while (stream.Next(message, progress)) {
-      got.push_back(message.name.substr(message.name.rfind('/') + 1) + "=" +
+      got.push_back(message.name.substr(dir.path().size() + 1) + "=" +
                     std::string(message.bytes.data.get(), message.bytes.size));
     }
   } catch (const InputOpenError& error) {
-    got.push_back("error " + error.path().substr(error.path().rfind('/') + 1));
+    got.push_back("error " + error.path().substr(dir.path().size() + 1) + ": " + error.reason());
   }
   return got;
 }
 
-// Read ahead on a second thread or not, the caller sees the same messages,
-// announcements and first error.
+std::vector<std::string> Paths(const TempDir& dir, const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(dir / name);
+  return paths;
+}
+
+// Files in the caller's thread or read ahead, the caller sees the same
+// messages, announcements and first error: large files, which wait for room
+// ahead, included.
 TEST(MessageStream, ReadAheadChangesNothingTheCallerSees) {
   TempDir dir;
   WriteFile(dir / "a", "A");
-  WriteFile(dir / "big", std::string(20 << 20, 'b'));
-  WriteFile(dir / "box", "From x\nM1\n\nFrom y\nM2\n");
   WriteFile(dir / "c", "C");
-  const std::vector<MailInput> good = {
-      {dir / "a", false}, {dir / "box", true}, {dir / "big", false}, {dir / "c", false}};
-  const std::vector<MailInput> bad = {
-      {dir / "a", false}, {dir / "missing", false}, {dir / "gone", false}, {dir / "c", false}};
-  for (const auto& inputs : {good, bad}) {
+  std::vector<std::string> good = {"a"};
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "big" + std::to_string(i);
+    WriteFile(dir / name, std::string(3 << 20, static_cast<char>('0' + i)));
+    good.push_back(name);
+  }
+  good.push_back("c");
+  const std::vector<std::string> bad = {"a", "missing", "gone", "c"};
+  for (const auto& names : {good, bad}) {
+    std::vector<MailInput> files;
+    for (const std::string& path : Paths(dir, names)) files.push_back({path, false});
     Announced plain, ahead;
-    MessageStream once(inputs);
-    MessageStream twice(inputs, true);
-    std::vector<std::string> expected = Read(once, plain);
-    EXPECT_EQ(Read(twice, ahead), expected);
+    MessageStream once(files);
+    MessageStream twice(Paths(dir, names), {});
+    std::vector<std::string> expected = Read(dir, once, plain);
+    EXPECT_EQ(Read(dir, twice, ahead), expected);
     EXPECT_EQ(ahead.log, plain.log);
   }
   Announced progress;
-  MessageStream stream(bad, true);
-  EXPECT_THAT(Read(stream, progress), ElementsAre("a=A", "error missing"));
+  MessageStream stream(Paths(dir, bad), {});
+  EXPECT_THAT(Read(dir, stream, progress),
+              ElementsAre("a=A", "error missing: No such file or directory"));
   EXPECT_THAT(progress.log, ElementsAre("0/4", "1/4"));
 }
 
-// A stream dropped half way stops its reader.
+// A folder is listed when its turn comes, its inputs taking its place in the
+// order and in the count; one that is no maildir (without recursion) is an
+// input that cannot be read, in its turn. With mboxes, every file is one.
+TEST(MessageStream, FoldersListedInTheirTurn) {
+  TempDir dir;
+  WriteFile(dir / "a", "A");
+  std::filesystem::create_directories(dir / "md/new");
+  std::filesystem::create_directories(dir / "md/cur");
+  WriteFile(dir / "md/new/1", "N");
+  WriteFile(dir / "md/cur/2", "C");
+  std::filesystem::create_directories(dir / "plain");
+  WriteFile(dir / "box", "From x\nM1\n\nFrom y\nM2\n");
+
+  Announced progress;
+  MessageStream stream(Paths(dir, {"a", "md", "a", "plain", "a"}), {});
+  EXPECT_THAT(Read(dir, stream, progress),
+              ElementsAre("a=A", "md/new/1=N", "md/cur/2=C", "a=A", "error plain: Is a directory"));
+  // Until the readers reach the maildir, it may count as one input.
+  ASSERT_EQ(progress.log.size(), 5u);
+  EXPECT_THAT(std::vector(progress.log.begin() + 1, progress.log.end()),
+              ElementsAre("1/6", "2/6", "3/6", "4/6"));
+
+  Announced boxes;
+  MessageStream mboxes(Paths(dir, {"box", "md", "box"}), {.mbox = true});
+  EXPECT_THAT(Read(dir, mboxes, boxes),
+              ElementsAre("box:1=M1\n", "box:2=M2\n", "md/new/1=N", "md/cur/2=C", "box:1=M1\n",
+                          "box:2=M2\n"));
+}
+
+// A stream dropped half way stops its readers.
 TEST(MessageStream, DroppedWhileReadingAhead) {
   TempDir dir;
-  std::vector<MailInput> inputs;
+  std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) {
     WriteFile(dir / std::to_string(i), std::string(1 << 16, 'x'));
-    inputs.push_back({dir / std::to_string(i), false});
+    names.push_back(std::to_string(i));
   }
   Announced progress;
   Message message;
-  MessageStream stream(inputs, true);
+  MessageStream stream(Paths(dir, names), {});
   ASSERT_TRUE(stream.Next(message, progress));
 }
 
