@@ -56,38 +56,44 @@ bool HeldByOtherProgram(int fd) {
   return fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-InputFile::InputFile(const std::string& path)
-    : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-  if (fd_ < 0) Fail(path_, ErrnoReason(errno));
-  if (fstat(fd_, &st_) != 0) {
-    int error = errno;
-    close(fd_);
-    Fail(path_, ErrnoReason(error));
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.Release();
   }
+  return *this;
 }
 
-InputFile::~InputFile() {
+UniqueFd::~UniqueFd() {
   if (fd_ >= 0) close(fd_);
 }
+
+int UniqueFd::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+InputFile::InputFile(const std::string& path)
+    : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+  if (fd_.Get() < 0) Fail(path_, ErrnoReason(errno));
+  if (fstat(fd_.Get(), &st_) != 0) Fail(path_, ErrnoReason(errno));
+}
+
+InputFile::~InputFile() = default;
 
 void InputFile::CheckMail() const {
   if (S_ISDIR(st_.st_mode)) Fail(path_, ErrnoReason(EISDIR));
   if (!S_ISREG(st_.st_mode)) Fail(path_, "not a regular file");
-  if (HeldByOtherProgram(fd_)) Fail(path_, "locked by another program");
+  if (HeldByOtherProgram(fd_.Get())) Fail(path_, "locked by another program");
 }
 
 FileBytes InputFile::ReadAll() const {
   try {
-    return ReadWhole(path_, fd_, Size());
+    return ReadWhole(path_, fd_.Get(), Size());
   } catch (const std::bad_alloc&) {
     Fail(path_, "not enough memory");
   }
-}
-
-int InputFile::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
 }
 
 FileBytes ReadMailFile(const std::string& path) {

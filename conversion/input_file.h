@@ -17,6 +17,22 @@ struct FileBytes {
 // fcntl lock, which means it is writing it.
 bool HeldByOtherProgram(int fd);
 
+// An open descriptor, closed when it goes.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  ~UniqueFd();
+
+  int Get() const { return fd_; }
+  int Release();
+
+ private:
+  int fd_ = -1;
+};
+
 // A file or folder opened for reading, closed when it goes. Errors throw
 // InputOpenError naming the path, which must outlive the object.
 class InputFile {
@@ -36,11 +52,11 @@ class InputFile {
   // Reads it whole, to its real end.
   FileBytes ReadAll() const;
   // Hands the descriptor over to the caller.
-  int Release();
+  UniqueFd Release() { return std::move(fd_); }
 
  private:
   const std::string& path_;
-  int fd_;
+  UniqueFd fd_;
   struct stat st_;
 };
 

@@ -51,7 +51,7 @@ MboxReader::MboxReader(const std::string& path) : path_(path) {
   fd_ = file.Release();
 }
 
-MboxReader::~MboxReader() { close(fd_); }
+MboxReader::~MboxReader() = default;
 
 bool MboxReader::Fill() {
   if (end_) return false;
@@ -59,7 +59,7 @@ bool MboxReader::Fill() {
   buffer_.resize(old + kChunk);
   ssize_t got;
   do {
-    got = read(fd_, buffer_.data() + old, kChunk);
+    got = read(fd_.Get(), buffer_.data() + old, kChunk);
   } while (got < 0 && errno == EINTR);
   if (got < 0) Fail(path_, ErrnoReason(errno));
   buffer_.resize(old + static_cast<size_t>(got));

@@ -28,7 +28,7 @@ class MboxReader {
   void Compact(size_t keepFrom);
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string buffer_;
   size_t at_ = 0;  // where the next separator line starts
   bool end_ = false;

@@ -17,6 +17,7 @@ constexpr size_t kWakeBytes = 1 << 20;
 // What reading one unit gave.
 struct ReadAhead::Outcome {
   FileBytes bytes;
+  UniqueFd file;
   bool mbox = false;
   bool folder = false;
   std::vector<MailInput> listing;  // a folder's inputs
@@ -94,7 +95,10 @@ ReadAhead::Outcome ReadAhead::ReadUnit(UnitRef unit, std::unique_lock<std::mutex
       outcome.mbox = true;
     } else {
       file.CheckMail();
-      if (Reserve(unit, file.Size(), lock)) outcome.bytes = file.ReadAll();
+      if (Reserve(unit, file.Size(), lock)) {
+        outcome.bytes = file.ReadAll();
+        outcome.file = file.Release();
+      }
     }
   } catch (...) {
     outcome.error = std::current_exception();
@@ -134,6 +138,7 @@ void ReadAhead::Complete(UnitRef unit, Outcome outcome) {
     reserved_ = reserved_ - unit->reserved + outcome.bytes.size;
     unit->reserved = outcome.bytes.size;
     unit->bytes = std::move(outcome.bytes);
+    unit->file = std::move(outcome.file);
     ++done_;
   }
   if (takerWaits_ && Ready()) forTaker_.notify_one();
@@ -152,6 +157,7 @@ bool ReadAhead::Take(ReadInput& input, size_t& known) {
   input.path = std::move(unit.path);
   input.mbox = unit.mbox;
   input.bytes = std::move(unit.bytes);
+  input.file = std::move(unit.file);
   input.error = unit.error;
   reserved_ -= unit.reserved;
   --ahead_;

@@ -18,6 +18,9 @@ struct ReadInput {
   std::string path;
   bool mbox = false;  // an mbox, which the caller reads message by message
   FileBytes bytes;    // a message file's bytes
+  // The message file, still open (and under the shared lock its check took):
+  // closing it costs the system as much as a read, so the caller does it.
+  UniqueFd file;
   std::exception_ptr error;
 };
 
@@ -48,6 +51,7 @@ class ReadAhead {
     bool done = false;
     size_t reserved = 0;  // bytes counted against the bound
     FileBytes bytes;
+    UniqueFd file;
     std::exception_ptr error;
   };
   using UnitRef = std::list<Unit>::iterator;
