@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/read_ahead.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 namespace {
 
 // Held ahead of the caller: enough to keep the disk and the reader busy,
@@ -11,6 +15,17 @@ constexpr size_t kMaxAheadFiles = 64;
 // the other seldom.
 constexpr size_t kWakeFiles = 16;
 constexpr size_t kWakeBytes = 1 << 20;
+
+// Each file held ahead keeps its descriptor open until it is taken: a
+// quarter of what the process may open at most, so that a low limit
+// (ulimit -n) slows the run instead of failing it.
+size_t AheadFilesAllowed() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return kMaxAheadFiles;
+  }
+  return std::clamp<size_t>(limit.rlim_cur / 4, 1, kMaxAheadFiles);
+}
 
 }  // namespace
 
@@ -25,7 +40,7 @@ struct ReadAhead::Outcome {
 };
 
 ReadAhead::ReadAhead(std::vector<std::string> args, const InputOptions& options)
-    : options_(options) {
+    : options_(options), maxAheadFiles_(AheadFilesAllowed()) {
   for (std::string& arg : args) units_.emplace_back(std::move(arg), false, false);
   next_ = units_.begin();
   reader_ = std::thread(&ReadAhead::Read, this);
@@ -44,7 +59,7 @@ ReadAhead::~ReadAhead() {
 // never kept waiting by what it has yet to take.
 bool ReadAhead::CanRead() const {
   return next_ != units_.end() &&
-         (next_ == units_.begin() || (ahead_ < kMaxAheadFiles && reserved_ < kMaxAheadBytes));
+         (next_ == units_.begin() || (ahead_ < maxAheadFiles_ && reserved_ < kMaxAheadBytes));
 }
 
 // Whether the caller, waiting, should take what there is.

@@ -67,6 +67,7 @@ class ReadAhead {
   bool Ready() const;
 
   const InputOptions options_;
+  const size_t maxAheadFiles_;
   std::mutex mutex_;
   std::condition_variable forTaker_;
   std::condition_variable forReader_;

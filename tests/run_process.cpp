@@ -109,6 +109,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.openFilesLimit) {
+      rlimit limit{*options.openFilesLimit, *options.openFilesLimit};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     fexecve(programFd, Argv(program, args).data(), environ);
     _exit(127);
   }

@@ -12,13 +12,14 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::string input;                           // given on standard input
-  std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes
-  std::optional<unsigned long> memoryLimit;    // RLIMIT_AS in bytes
-  bool asOrdinaryUser = false;                 // when run by root, run as "nobody"
-  bool closedInput = false;                    // standard input closed
-  std::string output;                          // a file for standard output instead of a pipe
-  std::vector<std::string> environment;        // NAME=VALUE set for the program
+  std::string input;                            // given on standard input
+  std::optional<unsigned long> fileSizeLimit;   // RLIMIT_FSIZE in bytes
+  std::optional<unsigned long> memoryLimit;     // RLIMIT_AS in bytes
+  std::optional<unsigned long> openFilesLimit;  // RLIMIT_NOFILE
+  bool asOrdinaryUser = false;                  // when run by root, run as "nobody"
+  bool closedInput = false;                     // standard input closed
+  std::string output;                           // a file for standard output instead of a pipe
+  std::vector<std::string> environment;         // NAME=VALUE set for the program
 };
 
 // The user id an ordinary-user run gets: ours, or "nobody" when we are root.

@@ -208,6 +208,23 @@ TEST_F(Mail2renFaultsTest, NotEnoughMemoryNamesTheMail) {
                 kCannotOpen + dir / "large" + ": not enough memory\n", options);
 }
 
+// Files read ahead keep their descriptors open for a while: a low limit on
+// open files (ulimit -n) slows the run down but never fails it.
+TEST_F(Mail2renFaultsTest, FewOpenFilesAllowed) {
+  std::vector<std::string> args{"-q", "-o", dir / "out.ren"};
+  for (int i = 0; i < 300; ++i) {
+    WriteFile(dir / ("m" + std::to_string(i)), "Subject: " + std::to_string(i) + "\n");
+    args.push_back(dir / ("m" + std::to_string(i)));
+  }
+  ProcessOptions options;
+  options.openFilesLimit = 12;
+  ProcessResult result = Mail2ren(args, options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string text = ReadFile(dir / "out.ren");
+  EXPECT_NE(text.find("Subject: 0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Subject: 299\r\n"), std::string::npos);
+}
+
 // LD_PRELOAD settings that play a file system without O_TMPFILE or /proc.
 std::vector<std::string> Shim(const char* what) {
   return {std::string("LD_PRELOAD=") + SHIM_PATH, std::string("QUELTA_SHIM=") + what,
