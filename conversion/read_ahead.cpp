@@ -40,9 +40,7 @@ struct ReadAhead::Outcome {
 };
 
 ReadAhead::ReadAhead(std::vector<std::string> args, const InputOptions& options)
-    : options_(options), maxAheadFiles_(AheadFilesAllowed()) {
-  for (std::string& arg : args) units_.emplace_back(std::move(arg), false, false);
-  next_ = units_.begin();
+    : options_(options), maxAheadFiles_(AheadFilesAllowed()), args_(std::move(args)) {
   reader_ = std::thread(&ReadAhead::Read, this);
 }
 
@@ -55,16 +53,30 @@ ReadAhead::~ReadAhead() {
   reader_.join();
 }
 
-// The front unit is read whatever is held behind it, so that the caller is
-// never kept waiting by what it has yet to take.
+size_t ReadAhead::Pending() const {
+  return listing_.size() - nextListed_ + args_.size() - nextArg_;
+}
+
+// The next input becomes a unit of its own; the path leaves the arguments,
+// so they shrink as the run goes.
+ReadAhead::Unit& ReadAhead::StartNext() {
+  if (nextListed_ < listing_.size()) {
+    MailInput& input = listing_[nextListed_++];
+    return units_.emplace_back(std::move(input.path), true, input.mbox);
+  }
+  return units_.emplace_back(std::move(args_[nextArg_++]), false, false);
+}
+
+// The next unit to take is read whatever is held, so that the caller is never
+// kept waiting by what it has yet to take.
 bool ReadAhead::CanRead() const {
-  return next_ != units_.end() &&
-         (next_ == units_.begin() || (ahead_ < maxAheadFiles_ && reserved_ < kMaxAheadBytes));
+  return Pending() > 0 &&
+         (units_.empty() || (units_.size() < maxAheadFiles_ && reserved_ < kMaxAheadBytes));
 }
 
 // Whether the caller, waiting, should take what there is.
 bool ReadAhead::Ready() const {
-  if (units_.empty()) return true;
+  if (units_.empty()) return Pending() == 0;
   if (!units_.front().done) return false;
   return done_ >= kWakeFiles || reserved_ >= kWakeBytes || readerWaits_;
 }
@@ -84,8 +96,7 @@ void ReadAhead::Read() {
   for (;;) {
     ReaderWait(lock, [this] { return stop_ || CanRead(); });
     if (stop_) return;
-    UnitRef unit = next_++;
-    ++ahead_;
+    Unit& unit = StartNext();
     lock.unlock();
     Outcome outcome = ReadUnit(unit, lock);
     lock.lock();
@@ -94,19 +105,19 @@ void ReadAhead::Read() {
   }
 }
 
-// Called and returns without the lock; the caller leaves the unit alone
-// until it is done.
-ReadAhead::Outcome ReadAhead::ReadUnit(UnitRef unit, std::unique_lock<std::mutex>& lock) {
+// Called and returns without the lock. The unit stays where it is: the caller
+// only takes units that are done, and only this thread adds any.
+ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>& lock) {
   Outcome outcome;
-  outcome.mbox = unit->mbox;
+  outcome.mbox = unit.mbox;
   // An mbox found in a folder is only opened when its turn comes.
-  if (unit->listed && unit->mbox) return outcome;
+  if (unit.listed && unit.mbox) return outcome;
   try {
-    InputFile file(unit->path);
-    if (!unit->listed && file.IsFolder()) {
+    InputFile file(unit.path);
+    if (!unit.listed && file.IsFolder()) {
       outcome.folder = true;
-      outcome.listing = ListFolder(unit->path, options_);
-    } else if (!unit->listed && options_.mbox) {
+      outcome.listing = ListFolder(unit.path, options_);
+    } else if (!unit.listed && options_.mbox) {
       outcome.mbox = true;
     } else {
       file.CheckMail();
@@ -123,37 +134,34 @@ ReadAhead::Outcome ReadAhead::ReadUnit(UnitRef unit, std::unique_lock<std::mutex
 
 // Counts a file's bytes against the bound before it is read; false when the
 // reading stops meanwhile.
-bool ReadAhead::Reserve(UnitRef unit, size_t size, std::unique_lock<std::mutex>& lock) {
+bool ReadAhead::Reserve(Unit& unit, size_t size, std::unique_lock<std::mutex>& lock) {
   lock.lock();
-  ReaderWait(lock,
-             [&] { return stop_ || unit == units_.begin() || reserved_ + size <= kMaxAheadBytes; });
-  unit->reserved = size;
+  ReaderWait(lock, [&] {
+    return stop_ || &unit == &units_.front() || reserved_ + size <= kMaxAheadBytes;
+  });
   reserved_ += size;
+  unit.reserved = size;
   bool go = !stop_;
   lock.unlock();
   return go;
 }
 
-void ReadAhead::Complete(UnitRef unit, Outcome outcome) {
+void ReadAhead::Complete(Unit& unit, Outcome outcome) {
   if (outcome.folder && !outcome.error) {
-    // The folder's inputs take its place, the next ones to read.
-    UnitRef first = units_.end();
-    for (MailInput& input : outcome.listing) {
-      UnitRef added = units_.emplace(unit, std::move(input.path), true, input.mbox);
-      if (first == units_.end()) first = added;
-    }
-    if (first != units_.end()) next_ = first;
-    units_.erase(unit);
-    --ahead_;
+    // The folder's inputs take its place: it is the last unit, and they are
+    // the next ones to read.
+    units_.pop_back();
+    listing_ = std::move(outcome.listing);
+    nextListed_ = 0;
   } else {
-    unit->done = true;
-    unit->mbox = outcome.mbox;
-    unit->error = outcome.error;
+    unit.done = true;
+    unit.mbox = outcome.mbox;
+    unit.error = outcome.error;
     // The size fstat gave may not be what was read.
-    reserved_ = reserved_ - unit->reserved + outcome.bytes.size;
-    unit->reserved = outcome.bytes.size;
-    unit->bytes = std::move(outcome.bytes);
-    unit->file = std::move(outcome.file);
+    reserved_ = reserved_ - unit.reserved + outcome.bytes.size;
+    unit.reserved = outcome.bytes.size;
+    unit.bytes = std::move(outcome.bytes);
+    unit.file = std::move(outcome.file);
     ++done_;
   }
   if (takerWaits_ && Ready()) forTaker_.notify_one();
@@ -161,13 +169,13 @@ void ReadAhead::Complete(UnitRef unit, Outcome outcome) {
 
 bool ReadAhead::Take(ReadInput& input, size_t& known) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!units_.empty() && !units_.front().done) {
+  if (units_.empty() || !units_.front().done) {
     takerWaits_ = true;
     forTaker_.wait(lock, [this] { return Ready(); });
     takerWaits_ = false;
   }
   if (units_.empty()) return false;
-  known = taken_ + units_.size();
+  known = taken_ + units_.size() + Pending();
   Unit& unit = units_.front();
   input.path = std::move(unit.path);
   input.mbox = unit.mbox;
@@ -175,7 +183,6 @@ bool ReadAhead::Take(ReadInput& input, size_t& known) {
   input.file = std::move(unit.file);
   input.error = unit.error;
   reserved_ -= unit.reserved;
-  --ahead_;
   --done_;
   ++taken_;
   units_.pop_front();

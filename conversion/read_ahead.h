@@ -3,8 +3,8 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
-#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,15 +54,16 @@ class ReadAhead {
     UniqueFd file;
     std::exception_ptr error;
   };
-  using UnitRef = std::list<Unit>::iterator;
   struct Outcome;
 
   void Read();
-  Outcome ReadUnit(UnitRef unit, std::unique_lock<std::mutex>& lock);
-  bool Reserve(UnitRef unit, size_t size, std::unique_lock<std::mutex>& lock);
-  void Complete(UnitRef unit, Outcome outcome);
+  Outcome ReadUnit(Unit& unit, std::unique_lock<std::mutex>& lock);
+  bool Reserve(Unit& unit, size_t size, std::unique_lock<std::mutex>& lock);
+  void Complete(Unit& unit, Outcome outcome);
   template <class Predicate>
   void ReaderWait(std::unique_lock<std::mutex>& lock, Predicate ready);
+  size_t Pending() const;
+  Unit& StartNext();
   bool CanRead() const;
   bool Ready() const;
 
@@ -71,10 +72,14 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable forTaker_;
   std::condition_variable forReader_;
-  std::list<Unit> units_;  // from the next to take on
-  UnitRef next_;           // the first unit not yet being read
+  // Not yet reached: the rest of the folder being read, then the rest of the
+  // arguments.
+  std::vector<MailInput> listing_;
+  size_t nextListed_ = 0;
+  std::vector<std::string> args_;
+  size_t nextArg_ = 0;
+  std::deque<Unit> units_;  // being read or read, from the next to take on
   size_t taken_ = 0;
-  size_t ahead_ = 0;     // units being read or read, and not yet taken
   size_t done_ = 0;      // units read and not yet taken
   size_t reserved_ = 0;  // bytes of those units
   bool readerWaits_ = false;
