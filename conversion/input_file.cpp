@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "conversion/conversion_error.h"
@@ -19,16 +21,32 @@ namespace {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
 }
 
+// Room for a mail's bytes. A large one is asked to sit on huge pages: on a
+// virtual machine, faulting a gigabyte in page by page took longer than
+// reading it.
+std::unique_ptr<char[]> Room(size_t capacity) {
+  constexpr size_t kHugePage = 2 << 20;
+  auto room = std::make_unique_for_overwrite<char[]>(capacity);
+  if (capacity >= 2 * kHugePage) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto start = reinterpret_cast<uintptr_t>(room.get());
+    uintptr_t first = (start + page - 1) / page * page;
+    uintptr_t end = (start + capacity) / page * page;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
+  return room;
+}
+
 // The whole file, in one read where its size is right.
 FileBytes ReadWhole(const std::string& path, int fd, size_t size) {
   // One byte more than the size, so that the end is seen at once; a file that
   // grows while it is read is read to its new end.
   size_t capacity = size + 1;
-  FileBytes bytes{std::make_unique_for_overwrite<char[]>(capacity), 0};
+  FileBytes bytes{Room(capacity), 0};
   for (;;) {
     if (bytes.size == capacity) {
       capacity *= 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      auto larger = Room(capacity);
       std::copy_n(bytes.data.get(), bytes.size, larger.get());
       bytes.data = std::move(larger);
     }
