@@ -98,12 +98,33 @@ TEST(MessageStream, FoldersListedInTheirTurn) {
 
   Announced boxes;
   MessageStream mboxes(Paths(dir, {"box", "md", "box"}), {.mbox = true});
-  EXPECT_THAT(Read(dir, mboxes, boxes),
-              ElementsAre("box:1=M1\n", "box:2=M2\n", "md/new/1=N", "md/cur/2=C", "box:1=M1\n",
-                          "box:2=M2\n"));
+  EXPECT_THAT(Read(dir, mboxes, boxes), ElementsAre("box:1=M1\n", "box:2=M2\n", "md/new/1=N",
+                                                    "md/cur/2=C", "box:1=M1\n", "box:2=M2\n"));
 }
 
-// A stream dropped half way stops its readers.
+// Mails larger than what may be held ahead are read one at a time, each
+// once it is next, after a folder's messages and around an empty maildir.
+TEST(MessageStream, LargeMailsWaitTheirTurn) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "md/cur");
+  WriteFile(dir / "md/cur/1", "M");
+  std::filesystem::create_directories(dir / "empty/new");
+  std::vector<std::string> names = {"md"};
+  std::vector<std::string> expected = {"md/cur/1=M"};
+  for (int i = 0; i < 4; ++i) {
+    std::string name = "big" + std::to_string(i);
+    std::string text(9 << 20, static_cast<char>('0' + i));
+    WriteFile(dir / name, text);
+    names.insert(names.end(), {name, "empty"});
+    expected.push_back(name + "=" + text);
+  }
+  Announced progress;
+  MessageStream stream(Paths(dir, names), {});
+  EXPECT_EQ(Read(dir, stream, progress), expected);
+  EXPECT_EQ(stream.InputsDone(), 5u);
+}
+
+// A stream dropped half way stops its reader.
 TEST(MessageStream, DroppedWhileReadingAhead) {
   TempDir dir;
   std::vector<std::string> names;
