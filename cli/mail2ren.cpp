@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -57,7 +58,8 @@ int Convert(CommandLine& line) {
   for (const std::string& list : line.lists) {
     try {
       std::vector<std::string> paths = ReadPathList(list, line.nulLists);
-      line.mails.insert(line.mails.end(), paths.begin(), paths.end());
+      line.mails.insert(line.mails.end(), std::make_move_iterator(paths.begin()),
+                        std::make_move_iterator(paths.end()));
     } catch (const UsageError& error) {
       return Usage(error.what());
     } catch (const ListError& error) {

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/quote.h"
 #include "conversion/conversion_error.h"
+#include "conversion/unique_fd.h"
 
 namespace {
 
@@ -32,21 +33,11 @@ std::string ReadListBytes(const std::string& list) {
     if (fcntl(STDIN_FILENO, F_GETFD) < 0) throw ListError(ErrnoReason(errno));
     return ReadAll(STDIN_FILENO);
   }
-  int fd = open(list.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ListError(ErrnoReason(errno));
+  UniqueFd fd(open(list.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw ListError(ErrnoReason(errno));
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    throw ListError(ErrnoReason(EISDIR));
-  }
-  try {
-    std::string bytes = ReadAll(fd);
-    close(fd);
-    return bytes;
-  } catch (...) {
-    close(fd);
-    throw;
-  }
+  if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw ListError(ErrnoReason(EISDIR));
+  return ReadAll(fd.Get());
 }
 
 }  // namespace

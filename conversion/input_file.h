@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "conversion/unique_fd.h"
+
 // The whole contents of one mail file.
 struct FileBytes {
   std::unique_ptr<char[]> data;
@@ -16,22 +18,6 @@ struct FileBytes {
 // Whether another program holds the open file under an exclusive flock or
 // fcntl lock, which means it is writing it.
 bool HeldByOtherProgram(int fd);
-
-// An open descriptor, closed when it goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  ~UniqueFd();
-
-  int Get() const { return fd_; }
-  int Release();
-
- private:
-  int fd_ = -1;
-};
 
 // A file or folder opened for reading, closed when it goes. Errors throw
 // InputOpenError naming the path, which must outlive the object.

@@ -38,7 +38,7 @@ bool MessageStream::NextInput(ReadInput& input, MailProgress& progress) {
     if (done_ == inputs_.size()) return false;
     progress.BeforeMail(done_, inputs_.size());
     MailInput& next = inputs_[done_++];
-    input.path = next.path;
+    input.path = std::move(next.path);
     input.mbox = next.mbox;
     if (!input.mbox) input.bytes = ReadMailFile(input.path);
     return true;

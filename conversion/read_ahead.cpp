@@ -109,14 +109,14 @@ void ReadAhead::Read() {
 // only takes units that are done, and only this thread adds any.
 ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>& lock) {
   Outcome outcome;
-  outcome.mbox = unit.mbox;
+  outcome.mbox = unit.input.mbox;
   // An mbox found in a folder is only opened when its turn comes.
-  if (unit.listed && unit.mbox) return outcome;
+  if (unit.listed && outcome.mbox) return outcome;
   try {
-    InputFile file(unit.path);
+    InputFile file(unit.input.path);
     if (!unit.listed && file.IsFolder()) {
       outcome.folder = true;
-      outcome.listing = ListFolder(unit.path, options_);
+      outcome.listing = ListFolder(unit.input.path, options_);
     } else if (!unit.listed && options_.mbox) {
       outcome.mbox = true;
     } else {
@@ -155,13 +155,13 @@ void ReadAhead::Complete(Unit& unit, Outcome outcome) {
     nextListed_ = 0;
   } else {
     unit.done = true;
-    unit.mbox = outcome.mbox;
-    unit.error = outcome.error;
     // The size fstat gave may not be what was read.
     reserved_ = reserved_ - unit.reserved + outcome.bytes.size;
     unit.reserved = outcome.bytes.size;
-    unit.bytes = std::move(outcome.bytes);
-    unit.file = std::move(outcome.file);
+    unit.input.mbox = outcome.mbox;
+    unit.input.bytes = std::move(outcome.bytes);
+    unit.input.file = std::move(outcome.file);
+    unit.input.error = outcome.error;
     ++done_;
   }
   if (takerWaits_ && Ready()) forTaker_.notify_one();
@@ -177,11 +177,7 @@ bool ReadAhead::Take(ReadInput& input, size_t& known) {
   if (units_.empty()) return false;
   known = taken_ + units_.size() + Pending();
   Unit& unit = units_.front();
-  input.path = std::move(unit.path);
-  input.mbox = unit.mbox;
-  input.bytes = std::move(unit.bytes);
-  input.file = std::move(unit.file);
-  input.error = unit.error;
+  input = std::move(unit.input);
   reserved_ -= unit.reserved;
   --done_;
   ++taken_;

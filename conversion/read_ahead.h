@@ -43,16 +43,14 @@ class ReadAhead {
 
  private:
   struct Unit {
-    Unit(std::string path, bool listed, bool mbox)
-        : path(std::move(path)), listed(listed), mbox(mbox) {}
-    std::string path;
-    bool listed;  // from a folder's listing, so no folder itself
-    bool mbox;
+    Unit(std::string path, bool listed, bool mbox) : listed(listed) {
+      input.path = std::move(path);
+      input.mbox = mbox;
+    }
+    ReadInput input;  // what the caller gets, once done
+    bool listed;      // from a folder's listing, so no folder itself
     bool done = false;
     size_t reserved = 0;  // bytes counted against the bound
-    FileBytes bytes;
-    UniqueFd file;
-    std::exception_ptr error;
   };
   struct Outcome;
 
