@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +77,39 @@ bool MayFollow(const std::string& link, const struct stat& linkStat) {
   return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folderStat.st_uid;
 }
 
+// The same for hard links (fs.protected_hardlinks): in a sticky,
+// world-writable folder another user can link any file they can see under a
+// name this run will write, so a file with more than one name there is
+// written only when it is the user's own.
+bool MayWriteThrough(const std::string& folder, const struct stat& st) {
+  struct stat folderStat;
+  if (stat(folder.c_str(), &folderStat) != 0) return false;
+  bool shared = (folderStat.st_mode & S_ISVTX) && (folderStat.st_mode & S_IWOTH);
+  return !shared || st.st_nlink <= 1 || st.st_uid == geteuid();
+}
+
+// Gives the new file the extended attributes of the old one (its ACL among
+// them), so that a rename keeps them too. False when one cannot be copied.
+bool CopyExtendedAttributes(const std::string& from, int to) {
+  ssize_t size = llistxattr(from.c_str(), nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = llistxattr(from.c_str(), names.data(), names.size());
+  if (size < 0) return false;
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const char* name = names.c_str() + at;
+    ssize_t length = lgetxattr(from.c_str(), name, nullptr, 0);
+    if (length < 0) return false;
+    std::string value(static_cast<size_t>(length), '\0');
+    length = lgetxattr(from.c_str(), name, value.data(), value.size());
+    if (length < 0 || fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
@@ -85,12 +120,18 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   std::string folder = FolderOf(target_);
   if (folder.empty()) folder = ".";
   // Decided before any mail is read, so that a refusal comes before the work.
+  if (exists && !MayWriteThrough(folder, st)) {
+    FailCreate("hard link in a shared folder not written");
+  }
   if (!exists || RenameKeepsTheFile(folder, st)) {
     if (exists) CheckNotLocked(open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!CreateTemporary(folder, target_, CanNameUnnamedFiles())) {
       FailCreate("cannot create a temporary file in " + folder + ": " + ErrnoReason(errno));
     }
-    return;
+    // What the new file cannot be given, the old one keeps by being written
+    // in place.
+    if (!exists || CopyExtendedAttributes(target_, fd_)) return;
+    DropTemporary();
   }
   OpenInPlace(folder, st);
 }
@@ -150,8 +191,16 @@ bool OutputFile::RenameKeepsTheFile(const std::string& folder, const struct stat
 // output's folder when it may be written, else in $TMPDIR) and is copied over
 // the output once complete.
 void OutputFile::OpenInPlace(const std::string& folder, const struct stat& st) {
-  target_fd_ = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (target_fd_ < 0) FailCreate(errno);
+  // Without waiting, so that a FIFO put in its place meanwhile cannot block
+  // the run; it must still be the file that was checked.
+  target_fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (target_fd_ < 0) FailCreate(errno == ENXIO ? "not a regular file" : ErrnoReason(errno));
+  struct stat opened;
+  if (fstat(target_fd_, &opened) != 0) FailCreate(errno);
+  if (!S_ISREG(opened.st_mode)) FailCreate("not a regular file");
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    FailCreate("replaced by another program meanwhile");
+  }
   CheckNotLocked(dup(target_fd_));
   oldSize_ = st.st_size;
   bool created = faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 &&
@@ -196,10 +245,16 @@ bool OutputFile::CreateTemporary(const std::string& folder, const std::string& l
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) close(fd_);
+  DropTemporary();
   if (target_fd_ >= 0) close(target_fd_);
+}
+
+void OutputFile::DropTemporary() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
+    tempPath_.clear();
     SetTemporaryToRemove({});
   }
 }
@@ -267,15 +322,15 @@ void OutputFile::Commit() {
   }
 }
 
-// Puts the finished text into the output file itself: room for it first, so
-// that a full disk shows before any old byte changes, then the bytes from the
-// start, then the new length.
+// Puts the finished text into the output file itself: room for all of it
+// first, so that a full disk shows before any old byte changes; then the
+// bytes from the start, the new length and the flush, which no signal may
+// interrupt, since a file half overwritten is neither the old text nor the
+// new.
 void OutputFile::CopyOverTarget() {
   off_t size = static_cast<off_t>(written_);
-  if (size > oldSize_ && fallocate(target_fd_, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS) {
-    FailWrite(errno);
-  }
+  ReserveRoom(size);
+  SignalsDeferred deferred;
   off_t at = 0;
   while (at < size) {
     size_t want = static_cast<size_t>(std::min<off_t>(size - at, kBufferSize));
@@ -295,6 +350,24 @@ void OutputFile::CopyOverTarget() {
   if (fsync(target_fd_) != 0) FailWrite(errno);
   close(target_fd_);
   target_fd_ = -1;
+}
+
+// Makes sure the whole new text has disk blocks before the first old byte is
+// overwritten, also where it is not longer than the old text (a sparse file
+// has no blocks to overwrite into). The size stays, so that a failure leaves
+// the file as it was.
+void OutputFile::ReserveRoom(off_t size) {
+  if (size == 0 || fallocate(target_fd_, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) FailWrite(errno);
+  // No reservation on this file system: the free space must do.
+  struct stat st;
+  struct statvfs fs;
+  if (fstat(target_fd_, &st) != 0 || fstatvfs(target_fd_, &fs) != 0) FailWrite(errno);
+  unsigned long long held = static_cast<unsigned long long>(st.st_blocks) * 512;
+  unsigned long long needed = static_cast<unsigned long long>(size);
+  unsigned long long free =
+      static_cast<unsigned long long>(geteuid() == 0 ? fs.f_bfree : fs.f_bavail) * fs.f_frsize;
+  if (needed > held && needed - held > free) FailWrite(ENOSPC);
 }
 
 // Gives the unnamed temporary file a name beside the target, so it can be

@@ -46,6 +46,8 @@ class OutputFile final : public OutputSink {
   bool CreateTemporary(const std::string& folder, const std::string& like, bool unnamedAllowed);
   void CheckNotLocked(int fd) const;
   void CopyOverTarget();
+  void ReserveRoom(off_t size);
+  void DropTemporary();
   void WriteLarge(std::string_view bytes);
   void Flush();
   void WriteOut(const char* data, size_t size);

@@ -10,3 +10,14 @@ void RemoveTemporaryOnSignals();
 
 // The named temporary file a signal is to remove; empty for none.
 void SetTemporaryToRemove(const std::string& path);
+
+// While one lives, those signals are held back and take effect when it goes:
+// for work that a signal would leave half done, such as writing the output
+// in place. Whichever thread a signal reaches, it waits.
+class SignalsDeferred {
+ public:
+  SignalsDeferred();
+  ~SignalsDeferred();
+  SignalsDeferred(const SignalsDeferred&) = delete;
+  SignalsDeferred& operator=(const SignalsDeferred&) = delete;
+};

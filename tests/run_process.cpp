@@ -101,6 +101,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       }
     }
     SetEnvironment(options.environment);
+    if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
     if (options.memoryLimit) {
       rlimit limit{*options.memoryLimit, *options.memoryLimit};
       setrlimit(RLIMIT_AS, &limit);

@@ -20,6 +20,7 @@ struct ProcessOptions {
   bool closedInput = false;                     // standard input closed
   std::string output;                           // a file for standard output instead of a pipe
   std::vector<std::string> environment;         // NAME=VALUE set for the program
+  std::string workingFolder;                    // where it runs, when not here
 };
 
 // The user id an ordinary-user run gets: ours, or "nobody" when we are root.

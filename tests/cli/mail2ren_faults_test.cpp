@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,6 +72,35 @@ void WaitForFilesRead(int watch, int count, int pid) {
 }
 
 const std::string kCannotOpen = "mail2ren: 開けないファイルがあります。 ";
+const std::string kWriteError = "mail2ren: ｽﾄﾘｰﾑへの書き込みｴﾗｰ ";
+
+// LD_PRELOAD settings that play a file system or a fault the machine does not
+// have (the plays are listed in the shim).
+std::vector<std::string> Shim(const std::string& plays) {
+  return {std::string("LD_PRELOAD=") + SHIM_PATH, "QUELTA_SHIM=" + plays,
+          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+}
+
+// What a file is to the user, to tell that nothing about it changed.
+struct FileState {
+  std::string bytes;
+  struct stat st;
+};
+
+FileState StateOf(const std::string& path) {
+  FileState state{ReadFile(path), {}};
+  stat(path.c_str(), &state.st);
+  return state;
+}
+
+void ExpectUnchanged(const FileState& before, const std::string& path) {
+  FileState after = StateOf(path);
+  EXPECT_EQ(after.bytes == before.bytes, true) << "the bytes changed";
+  EXPECT_EQ(after.st.st_size, before.st.st_size);
+  EXPECT_EQ(after.st.st_ino, before.st.st_ino);
+  EXPECT_EQ(after.st.st_mtim.tv_sec, before.st.st_mtim.tv_sec);
+  EXPECT_EQ(after.st.st_mtim.tv_nsec, before.st.st_mtim.tv_nsec);
+}
 
 class Mail2renFaultsTest : public ::testing::Test {
  protected:
@@ -139,6 +170,7 @@ TEST_F(Mail2renFaultsTest, ReplacedOutputStaysTheSameFile) {
     bool foreignFile;    // the output belongs to root (else to the user)
     bool secondLink;
     bool inPlace;
+    bool usersGroup = false;  // the output's group is the user's, who may write it so
   };
   const Case cases[] = {
       {"writable output, folder not writable", 0555, false, false, false, true},
@@ -146,6 +178,7 @@ TEST_F(Mail2renFaultsTest, ReplacedOutputStaysTheSameFile) {
       {"someone else's output in a writable folder", 0777, true, true, false, true},
       {"output with a second hard link", 0777, false, false, true, true},
       {"own output in own folder", 0755, false, false, false, false},
+      {"group-writable output of another owner", 0755, false, true, false, true, true},
   };
   const std::string expected =
       CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fmail", "Subject: s", "#E", ""});
@@ -161,7 +194,10 @@ TEST_F(Mail2renFaultsTest, ReplacedOutputStaysTheSameFile) {
       ASSERT_EQ(link(output.c_str(), (folder + "/other").c_str()), 0);
     }
     if (root) {
-      ASSERT_EQ(chown(output.c_str(), c.foreignFile ? 0 : user, c.foreignFile ? 0 : user), 0);
+      ASSERT_EQ(chown(output.c_str(), c.foreignFile ? 0 : user,
+                      c.foreignFile && !c.usersGroup ? 0 : user),
+                0);
+      if (c.usersGroup) chmod(output.c_str(), 0664);
       ASSERT_EQ(chown(folder.c_str(), c.foreignFolder ? 0 : user, c.foreignFolder ? 0 : user), 0);
     }
     chmod(folder.c_str(), c.folderMode);
@@ -223,12 +259,6 @@ TEST_F(Mail2renFaultsTest, FewOpenFilesAllowed) {
   std::string text = ReadFile(dir / "out.ren");
   EXPECT_NE(text.find("Subject: 0\r\n"), std::string::npos);
   EXPECT_NE(text.find("Subject: 299\r\n"), std::string::npos);
-}
-
-// LD_PRELOAD settings that play a file system without O_TMPFILE or /proc.
-std::vector<std::string> Shim(const char* what) {
-  return {std::string("LD_PRELOAD=") + SHIM_PATH, std::string("QUELTA_SHIM=") + what,
-          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
 }
 
 // Ctrl-C, SIGTERM or a closed terminal mid-run, where the temporary file has
@@ -386,6 +416,226 @@ TEST_F(Mail2renFaultsTest, FileNamesThatCouldBreakARecord) {
     for (const char* tail : {"body", "#E", ""}) lines.push_back(tail);
     EXPECT_EQ(ReadFile(dir / "new.ren"), CrLfText(lines)) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+class Mail2renOutputFaultsTest : public Mail2renFaultsTest {
+ protected:
+  Mail2renOutputFaultsTest() {
+    WriteFile(dir / "big", "Subject: big\n" + std::string(3 << 20, 'x'));
+  }
+
+  // The import text of "big", as a run into a new file makes it.
+  std::string BigText() {
+    ProcessResult result = Mail2ren({"-q", "-o", "-", dir / "big"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  }
+};
+
+// No room for the new text, or a disk that fails on the way: the run fails
+// and the earlier output is exactly as it was (bytes, size, inode, times),
+// whether it was to be written in place (the folder cannot take a new file)
+// or replaced by a rename.
+TEST_F(Mail2renOutputFaultsTest, FullOrFailingDiskKeepsTheOutput) {
+  struct Case {
+    const char* plays;
+    bool inPlace;
+    const char* reason;  // nullptr: the run succeeds
+  };
+  const Case cases[] = {
+      {"fallocate-full", true, "No space left on device"},
+      {"no-fallocate,free=65536", true, "No space left on device"},
+      {"no-fallocate", true, nullptr},
+      {"full-after=1048576", true, "No space left on device"},
+      {"full-after=1048576", false, "No space left on device"},
+      {"fsync-eio", false, "Input/output error"},
+      {"fsync-eio", true, "Input/output error"},
+  };
+  const std::string expected = BigText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.plays) + (c.inPlace ? " in place" : " by rename"));
+    WriteFile(dir / "out.ren", "earlier");
+    FileState before = StateOf(dir / "out.ren");
+    ProcessOptions options = c.inPlace ? AsOrdinaryUser() : ProcessOptions{};
+    options.environment = Shim(c.plays);
+    chmod(dir.path().c_str(), c.inPlace ? 0555 : 0755);
+    ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "big"}, options);
+    chmod(dir.path().c_str(), 0755);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(ReadFile(dir / "out.ren") == expected, true);
+      continue;
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, kWriteError + dir / "out.ren" + ": " + c.reason + "\n");
+    // Written in place, a failing flush comes after the new text is in.
+    if (!(c.inPlace && std::string(c.plays) == "fsync-eio"))
+      ExpectUnchanged(before, dir / "out.ren");
+    EXPECT_THAT(dir.Names(), ElementsAre("big", "mail", "out.ren"));
+  }
+}
+
+// On a real file system that fills up: a sparse earlier output has no disk
+// blocks to overwrite into, so room for the whole new text is reserved before
+// the first old byte changes, although the new text is shorter.
+TEST_F(Mail2renOutputFaultsTest, SmallFileSystemKeepsASparseOutput) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  const std::string small = dir / "small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1536k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  const std::string output = small + "/out.ren";
+  WriteFile(output, "earlier");
+  ASSERT_EQ(truncate(output.c_str(), 1000 << 10), 0);
+  // A second name: written in place, the temporary file beside it.
+  ASSERT_EQ(link(output.c_str(), (small + "/other").c_str()), 0);
+  WriteFile(dir / "mail", "Subject: s\n" + std::string(800 << 10, 'x'));
+  FileState before = StateOf(output);
+  ProcessResult result = Mail2ren({"-q", "-o", output, dir / "mail"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, kWriteError + output + ": No space left on device\n");
+  ExpectUnchanged(before, output);
+  umount2(small.c_str(), MNT_DETACH);
+}
+
+// Ctrl-C while the output is overwritten in place takes effect once the new
+// text is whole: a file half overwritten would be neither the old nor the new.
+TEST_F(Mail2renOutputFaultsTest, SignalDuringInPlaceWriteWaitsForTheWholeText) {
+  const std::string expected = BigText();
+  WriteFile(dir / "out.ren", std::string(4 << 20, 'o'));
+  chmod((dir / "out.ren").c_str(), 0666);
+  chmod(dir.path().c_str(), 0555);
+  ProcessOptions options = AsOrdinaryUser();
+  options.environment = Shim("sigint-at-pwrite=2");
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "big"}, options);
+  chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(result.status, -1) << "the signal still ends the program";
+  EXPECT_EQ(ReadFile(dir / "out.ren") == expected, true);
+}
+
+// Another user swapping the output for a FIFO between the check and the
+// opening cannot make the run wait for ever.
+TEST_F(Mail2renOutputFaultsTest, OutputSwappedForAFifoIsRefused) {
+  ASSERT_EQ(link((dir / "out.ren").c_str(), (dir / "other").c_str()), 0);
+  ProcessOptions options;
+  options.environment = Shim("fifo-swap");
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "mail"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: not a regular file\n");
+  EXPECT_EQ(ReadFile(dir / "other"), "earlier");
+}
+
+// In a shared folder, a hard link another user made to a file of theirs is
+// not written through (as fs.protected_hardlinks would refuse to make it);
+// the user's own file with two names is.
+TEST_F(Mail2renOutputFaultsTest, ForeignHardLinkInSharedFolderIsNotWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user need root to set up";
+  const std::string shared = dir / "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string victim = dir / "victim";
+  WriteFile(victim, "victim");
+  ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
+  ASSERT_EQ(link(victim.c_str(), (shared + "/out.ren").c_str()), 0);
+  for (uid_t owner : {kNobody, geteuid()}) {
+    SCOPED_TRACE(owner);
+    ASSERT_EQ(chown(victim.c_str(), owner, owner), 0);
+    ProcessResult result = Mail2ren({"-q", "-o", shared + "/out.ren", dir / "mail"});
+    if (owner == kNobody) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ " + shared + "/out.ren" +
+                                " を作成できません: hard link in a shared folder not written\n");
+      EXPECT_EQ(ReadFile(victim), "victim");
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_THAT(ReadFile(victim), StartsWith("#S\r\n"));
+    }
+  }
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  return value;
+}
+
+// An ACL that lets "nobody" read the file besides its owner.
+std::string AclLettingNobodyRead() {
+  struct Entry {
+    uint16_t tag, perm;
+    uint32_t id;
+  };
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 4, kNobody}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
+  std::string blob("\x02\0\0\0", 4);
+  blob.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return blob;
+}
+
+// The output's extended attributes, its ACL among them, stay with it: copied
+// to the new file before the rename, or kept by writing in place where they
+// cannot be copied.
+TEST_F(Mail2renOutputFaultsTest, ExtendedAttributesAndAclStay) {
+  const std::string output = dir / "out.ren";
+  const std::string acl = AclLettingNobodyRead();
+  if (setxattr(output.c_str(), "user.origin", "archive", 7, 0) != 0 ||
+      setxattr(output.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "no extended attributes or ACLs here";
+  }
+  ProcessResult result = Mail2ren({"-q", "-o", output, dir / "mail"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(ReadFile(output), StartsWith("#S\r\n"));
+  EXPECT_EQ(Attribute(output, "user.origin"), "archive");
+  EXPECT_EQ(Attribute(output, "system.posix_acl_access"), acl);
+
+  // One only the administrator may set: an ordinary user's run cannot give
+  // it to a new file, so the file is written in place.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(setxattr(output.c_str(), "security.quelta-test", "kept", 4, 0), 0);
+  ASSERT_EQ(chown(output.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+  struct stat before, after;
+  ASSERT_EQ(stat(output.c_str(), &before), 0);
+  result = Mail2ren({"-q", "-o", output, dir / "big"}, AsOrdinaryUser());
+  EXPECT_EQ(result.status, 0) << result.err;
+  ASSERT_EQ(stat(output.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Attribute(output, "security.quelta-test"), "kept");
+  EXPECT_EQ(Attribute(output, "user.origin"), "archive");
+  EXPECT_THAT(ReadFile(output), HasSubstr("#KSubject: big\r\n"));
+}
+
+// A link named in the current folder ("-o link.ren") is an ordinary folder's
+// link and is followed.
+TEST_F(Mail2renOutputFaultsTest, RelativeLinkInTheCurrentFolderIsFollowed) {
+  ASSERT_EQ(symlink("out.ren", (dir / "link.ren").c_str()), 0);
+  ProcessOptions options;
+  options.workingFolder = dir.path();
+  ProcessResult result = Mail2ren({"-q", "-o", "link.ren", "mail"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(ReadFile(dir / "out.ren"), StartsWith("#S\r\n"));
+}
+
+// "-o -": what was buffered before a line longer than the buffer is written
+// first, and whole.
+TEST_F(Mail2renOutputFaultsTest, StandardOutputKeepsTextAroundALongLine) {
+  const std::string longLine(2 << 20, 'L');
+  WriteFile(dir / "long", "Subject: a\nshort\n" + longLine + "\nafter\n");
+  ProcessResult result = Mail2ren({"-q", "-o", "-", dir / "mail", dir / "long"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out == CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fmail", "Subject: s",
+                                    "#E", "", "#S", "#KSubject: a", "#T a", "#W76", "#Flong",
+                                    "Subject: a", "short", longLine, "after", "#E", ""}),
+            true);
 }
 
 }  // namespace

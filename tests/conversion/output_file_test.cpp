@@ -73,6 +73,7 @@ TEST(OutputFile, LinksInSharedFoldersFollowedOnlyWhenTrusted) {
     bool dangling;  // its target does not exist yet
     bool chain;     // the output path is a link elsewhere to the shared link
     bool followed;
+    bool folderOfLinkOwner = false;  // the shared folder belongs to nobody too
   };
   const Case cases[] = {
       {"foreign link to a file", true, true, false, false, false},
@@ -81,6 +82,7 @@ TEST(OutputFile, LinksInSharedFoldersFollowedOnlyWhenTrusted) {
       {"own dangling link", true, false, true, false, true},
       {"foreign link in an ordinary folder", false, true, false, false, true},
       {"chain through a foreign link", true, true, false, true, false},
+      {"link of the folder's owner", true, true, false, false, true, true},
   };
   for (const Case& c : cases) {
     if (c.foreign && geteuid() != 0) continue;
@@ -94,6 +96,9 @@ TEST(OutputFile, LinksInSharedFoldersFollowedOnlyWhenTrusted) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     if (c.foreign) {
       ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+    }
+    if (c.folderOfLinkOwner) {
+      ASSERT_EQ(chown((dir / "shared").c_str(), kNobody, kNobody), 0);
     }
     std::string output = link;
     if (c.chain) {
