@@ -21,13 +21,15 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-bool IsFolder(const std::string& path) {
+// A folder of its own, not a link to one: links met inside a tree are never
+// followed, so that a tree another user can write leads nowhere else.
+bool IsRealFolder(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsMaildir(const std::string& folder) {
-  return IsFolder(Join(folder, "cur")) || IsFolder(Join(folder, "new"));
+  return IsRealFolder(Join(folder, "cur")) || IsRealFolder(Join(folder, "new"));
 }
 
 // A name in a folder, with the kind readdir tells where the file system
@@ -36,6 +38,15 @@ struct Entry {
   std::string name;
   unsigned char type;
 };
+
+// The kind of an entry as it is, a link being a link; lstat where readdir
+// does not tell.
+unsigned char KindOf(const std::string& path, unsigned char type) {
+  if (type != DT_UNKNOWN) return type;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return DT_UNKNOWN;
+  return IFTODT(st.st_mode);
+}
 
 // The entries of a folder but dot-files, sorted byte-wise by name.
 std::vector<Entry> FolderEntries(const std::string& folder) {
@@ -54,21 +65,13 @@ std::vector<Entry> FolderEntries(const std::string& folder) {
   return entries;
 }
 
-// Regular files, links to them included; other kinds are no messages.
-bool IsRegularFile(const std::string& path, unsigned char type) {
-  if (type == DT_REG) return true;
-  if (type != DT_LNK && type != DT_UNKNOWN) return false;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void AddMaildir(const std::string& folder, std::vector<MailInput>& inputs) {
   for (const char* part : {"new", "cur"}) {
     std::string sub = Join(folder, part);
-    if (!IsFolder(sub)) continue;
+    if (!IsRealFolder(sub)) continue;
     for (const Entry& entry : FolderEntries(sub)) {
       std::string path = Join(sub, entry.name);
-      if (IsRegularFile(path, entry.type)) inputs.push_back({path, false});
+      if (KindOf(path, entry.type) == DT_REG) inputs.push_back({path, false});
     }
   }
 }
@@ -80,23 +83,32 @@ struct Found {
   bool maildir = false;
 };
 
-// Linked folders are not entered, so that no loop can arise.
-bool IsUnlinkedFolder(const std::string& path, unsigned char type) {
-  if (type != DT_UNKNOWN) return type == DT_DIR;
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// A folder holding nothing but a maildir's parts (tmp/ alone, or cur/ and
+// new/ that are no folders of their own) is no maildir, and its tmp/ holds
+// mails still being delivered.
+bool IsMaildirPart(const std::string& name) {
+  return name == "cur" || name == "new" || name == "tmp";
+}
+
+bool OnlyMaildirParts(const std::vector<Entry>& entries) {
+  return std::all_of(entries.begin(), entries.end(),
+                     [](const Entry& entry) { return IsMaildirPart(entry.name); });
 }
 
 void Walk(const std::string& folder, std::vector<Found>& found) {
-  for (const Entry& entry : FolderEntries(folder)) {
+  std::vector<Entry> entries = FolderEntries(folder);
+  bool maildirShaped = OnlyMaildirParts(entries);
+  for (const Entry& entry : entries) {
+    if (maildirShaped) continue;
     std::string path = Join(folder, entry.name);
-    if (IsUnlinkedFolder(path, entry.type)) {
+    unsigned char kind = KindOf(path, entry.type);
+    if (kind == DT_DIR) {
       if (IsMaildir(path)) {
         found.push_back({path, true});
       } else {
         Walk(path, found);
       }
-    } else if (IsRegularFile(path, entry.type)) {
+    } else if (kind == DT_REG) {
       found.push_back({path, false});
     }
   }

@@ -21,7 +21,7 @@ struct InputOptions {
 // name. With options.recursive any other folder gives every file below it,
 // in byte order of the paths, maildirs below read as maildirs, the rest
 // mboxes with options.mbox. Dot-files and maildirs' tmp/ are skipped, and
-// linked folders not entered. Throws InputOpenError for a folder that cannot
+// symbolic links inside the folder never followed. Throws InputOpenError for a folder that cannot
 // be read, and for one that is neither a maildir nor read with
 // options.recursive: it is no mail.
 std::vector<MailInput> ListFolder(const std::string& folder, const InputOptions& options);

@@ -50,14 +50,46 @@ TEST(ListFolder, RecursiveFolderInByteOrderOfPathsWithMaildirsBelow) {
   MakeFiles(dir, {"mh/2", "mh/10", "mh/a.b", "mh/a/z", "mh/.mh_sequences", "mh/box/new/m1",
                   "mh/box/tmp/t"});
   ASSERT_EQ(mkfifo((dir / "mh/fifo").c_str(), 0600), 0);
-  // A link to a file is a file; a linked folder is not entered.
-  ASSERT_EQ(symlink("2", (dir / "mh/two").c_str()), 0);
-  ASSERT_EQ(symlink("a", (dir / "mh/b").c_str()), 0);
   EXPECT_THAT(Listed(dir, "mh", {.recursive = true}),
-              ElementsAre("mh/10", "mh/2", "mh/a.b", "mh/a/z", "mh/box/new/m1", "mh/two"));
+              ElementsAre("mh/10", "mh/2", "mh/a.b", "mh/a/z", "mh/box/new/m1"));
   EXPECT_THAT(Listed(dir, "mh", {.recursive = true, .mbox = true}),
               ElementsAre("mh/10 (mbox)", "mh/2 (mbox)", "mh/a.b (mbox)", "mh/a/z (mbox)",
-                          "mh/box/new/m1", "mh/two (mbox)"));
+                          "mh/box/new/m1"));
+}
+
+// Links met inside the tree are never followed, to files or folders, a
+// maildir's cur/ and new/ and the files in them alike: a tree another user
+// can write leads nowhere else. A link named by the caller is followed.
+TEST(ListFolder, LinksInsideTheTreeAreNotFollowed) {
+  TempDir dir;
+  MakeFiles(dir, {"outside/secret", "outside/cur/hidden", "t/mail", "md/cur/own"});
+  std::filesystem::create_directories(dir / "t/md");
+  std::filesystem::create_directories(dir / "t/half");
+  const std::pair<const char*, std::string> links[] = {
+      {"t/file-link", dir / "outside/secret"},
+      {"t/folder-link", dir / "outside"},
+      {"t/md/new", dir / "outside"},
+      {"t/half/cur", dir / "outside/cur"},
+      {"md/new", dir / "outside"},
+      {"md/cur/linked", dir / "outside/secret"},
+      {"t/up", ".."},
+  };
+  for (const auto& [from, to] : links) {
+    ASSERT_EQ(symlink(to.c_str(), (dir / from).c_str()), 0) << from;
+  }
+  EXPECT_THAT(Listed(dir, "t", {.recursive = true}), ElementsAre("t/mail"));
+  EXPECT_THAT(Listed(dir, "md", {}), ElementsAre("md/cur/own"));
+  ASSERT_EQ(symlink("md", (dir / "named").c_str()), 0);
+  EXPECT_THAT(Listed(dir, "named", {}), ElementsAre("named/cur/own"));
+}
+
+// A folder with only tmp/ is no maildir: mails still being delivered there
+// are never read.
+TEST(ListFolder, TmpAloneIsNoMaildirAndNeverRead) {
+  TempDir dir;
+  MakeFiles(dir, {"t/delivering/tmp/1.x", "t/mail"});
+  EXPECT_THAT(Listed(dir, "t", {.recursive = true}), ElementsAre("t/mail"));
+  EXPECT_THROW(ListFolder(dir / "t/delivering", {}), InputOpenError);
 }
 
 TEST(ListFolder, FolderWithoutRecursiveIsNoMail) {
