@@ -268,6 +268,27 @@ TEST_F(Mail2renFaultsTest, FileSystemsWithoutTmpfileOrProc) {
   }
 }
 
+// Links inside a tree read with -r are never followed, whether readdir tells
+// an entry's kind or leaves it to a look-up: a link to the tree's own parent
+// would read the tree again and again, one to /etc files no one asked for.
+TEST_F(Mail2renFaultsTest, TreeLinksNotFollowedWhateverReaddirTells) {
+  for (const char* folder : {"t", "t/md", "t/sub"})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  WriteFile(dir / "t/sub/m", "Subject: s\n");
+  ASSERT_EQ(symlink("..", (dir / "t/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("/etc", (dir / "t/md/new").c_str()), 0);
+  ASSERT_EQ(symlink("/etc/passwd", (dir / "t/passwd").c_str()), 0);
+  for (const char* shim : {"none", "dt-unknown"}) {
+    ProcessOptions options;
+    options.environment = Shim(shim);
+    ProcessResult result = Mail2ren({"-q", "-r", "-o", "-", dir / "t"}, options);
+    EXPECT_EQ(result.status, 0) << shim << ": " << result.err;
+    EXPECT_EQ(result.out,
+              CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fm", "Subject: s", "#E", ""}))
+        << shim;
+  }
+}
+
 // Output names of any length up to NAME_MAX: the temporary name is shortened.
 TEST_F(Mail2renFaultsTest, LongestOutputNameIsWritten) {
   std::string name;

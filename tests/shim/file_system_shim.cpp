@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Loaded with LD_PRELOAD by the tests to play a file system the machine does
 // not have: QUELTA_SHIM=no-tmpfile fails O_TMPFILE as vfat, NFS and CIFS do;
-// QUELTA_SHIM=no-proc acts as if /proc were not mounted.
+// QUELTA_SHIM=no-proc acts as if /proc were not mounted;
+// QUELTA_SHIM=dt-unknown has readdir leave every entry's kind unknown, as
+// some file systems do; QUELTA_SHIM=slow-listing does too, takes a
+// millisecond a readdir, and writes how many calls there were to the file
+// QUELTA_SHIM_LOG names when the process ends.
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,3 +68,32 @@ extern "C" int linkat(int from, const char* fromPath, int to, const char* toPath
   }
   return static_cast<int>(syscall(SYS_linkat, from, fromPath, to, toPath, flags));
 }
+
+namespace {
+
+std::atomic<long> readdirCalls{0};
+
+__attribute__((destructor)) void WriteReaddirCount() {
+  const char* log = std::getenv("QUELTA_SHIM_LOG");
+  if (log == nullptr || !Playing("slow-listing")) return;
+  if (FILE* file = std::fopen(log, "w")) {
+    std::fprintf(file, "%ld\n", readdirCalls.load());
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+extern "C" dirent* readdir(DIR* dir) {
+  static auto next = reinterpret_cast<dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
+  bool slow = Playing("slow-listing");
+  if (slow) {
+    ++readdirCalls;
+    usleep(1000);
+  }
+  dirent* entry = next(dir);
+  if (entry != nullptr && (slow || Playing("dt-unknown"))) entry->d_type = DT_UNKNOWN;
+  return entry;
+}
+
+extern "C" dirent64* readdir64(DIR* dir) __attribute__((alias("readdir")));
