@@ -55,6 +55,9 @@ MboxReader::MboxReader(const std::string& path, bool found) : path_(path), found
   fd_ = file.Release();
 }
 
+MboxReader::MboxReader(const std::string& path, UniqueFd file, bool found)
+    : path_(path), found_(found), fd_(std::move(file)) {}
+
 MboxReader::~MboxReader() = default;
 
 bool MboxReader::Fill() {

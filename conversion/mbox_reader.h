@@ -20,6 +20,8 @@ class MboxReader {
   // not begin with a careful separator is no mbox and gives no message. Throws
   // InputOpenError as ReadMailFile does.
   explicit MboxReader(const std::string& path, bool found = false);
+  // Reads the file already open as file, checked as a mail file.
+  MboxReader(const std::string& path, UniqueFd file, bool found);
   ~MboxReader();
   MboxReader(const MboxReader&) = delete;
   MboxReader& operator=(const MboxReader&) = delete;
