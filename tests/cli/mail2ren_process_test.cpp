@@ -148,6 +148,53 @@ TEST_F(Mail2renTest, ListsEndedByNulOrCrLf) {
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
 
+// A CR is part of a NUL-ended entry (only a line's CR LF is a line end); a
+// path longer than PATH_MAX is refused as soon as it is read, naming the list
+// and the entry, as is a NUL byte in an endless line list.
+TEST_F(Mail2renTest, ListEntriesAsWritten) {
+  WriteFile(dir / "D\r", "Subject: D\n");
+  const std::string nul = dir / "D\r" + std::string(1, '\0') + dir / "A" + std::string(1, '\0');
+  ProcessResult result = Mail2ren({"-q0", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "DA");
+
+  WriteFile(dir / "out.ren", "earlier");
+  const std::string longest(4096, 'x');
+  WriteFile(dir / "long", dir / "A" + "\n\n/" + longest + "\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-T", dir / "long"}, dir / "long" + ": entry 3 is longer than PATH_MAX (4096 bytes)"},
+      {{"-0", "-T", "-"}, "-: entry 2 is longer than PATH_MAX (4096 bytes)"},
+      {{"-T", "/dev/zero"}, "/dev/zero: a NUL byte in the list (-0 reads lists ended by NUL)"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<std::string> all = {"-q", "-o", dir / "out.ren"};
+    all.insert(all.end(), args.begin(), args.end());
+    result = Mail2ren(all, WithInput(dir / "A" + std::string(1, '\0') + longest + "x"));
+    EXPECT_EQ(result.status, 2) << message;
+    EXPECT_EQ(result.err,
+              "mail2ren: " + message + "\nTry 'mail2ren --help' for more information.\n");
+    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+  }
+}
+
+// Memory running out while the lists are read is a message and status 1,
+// never an abort, and nothing is written.
+TEST_F(Mail2renTest, NotEnoughMemoryForTheLists) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  std::string list;
+  for (int i = 0; i < 16000; ++i) list += dir / (std::string(4000, 'x') + std::to_string(i)) + "\n";
+  WriteFile(dir / "list", list);
+  WriteFile(dir / "out.ren", "earlier");
+  ProcessOptions options;
+  options.memoryLimit = 80 << 20;
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "list"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "mail2ren: not enough memory\n");
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
 TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
   for (const char* option : {"--help", "--version"}) {
     ProcessOptions full;
