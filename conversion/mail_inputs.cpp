@@ -185,11 +185,12 @@ bool Lister::IsMailFile(std::string_view name) const {
 // inMaildir: folder is a maildir, whose own files are the store's, not mails.
 void Lister::Walk(const std::string& folder, bool inMaildir, std::vector<Found>& found) {
   std::vector<Entry> entries = Entries(folder);
-  // A folder holding nothing but a maildir's parts (tmp/ alone, or cur/ and
-  // new/ that are links) is no maildir, and its tmp/ holds mails still being
-  // delivered.
+  // A folder holding nothing but a maildir's parts and files (tmp/ alone, or
+  // cur/ and new/ that are links) is no maildir, and its tmp/ holds mails
+  // still being delivered.
   bool maildirShaped = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
-    return IsMaildirPart(entry.name) || entry.name.starts_with('.');
+    return IsMaildirPart(entry.name) || entry.name.starts_with('.') ||
+           IsStoreControlFile(entry.name);
   });
   std::vector<std::string> numbered;
   for (const Entry& entry : entries) {

@@ -153,10 +153,12 @@ TEST_F(Mail2renTest, ListsEndedByNulOrCrLf) {
 // and the entry, as is a NUL byte in an endless line list.
 TEST_F(Mail2renTest, ListEntriesAsWritten) {
   WriteFile(dir / "D\r", "Subject: D\n");
-  const std::string nul = dir / "D\r" + std::string(1, '\0') + dir / "A" + std::string(1, '\0');
+  // The last entry needs no end of its own.
+  const std::string nul =
+      dir / "D\r" + std::string(1, '\0') + dir / "A" + std::string(1, '\0') + dir / "B";
   ProcessResult result = Mail2ren({"-q0", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "DA");
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "DAB");
 
   WriteFile(dir / "out.ren", "earlier");
   const std::string longest(4096, 'x');
@@ -300,6 +302,7 @@ TEST_F(Mail2renTest, MailProgramsStores) {
   WriteFile(dir / "tb/Trash", "");
   WriteFile(dir / "tb/msgFilterRules.dat", "version=\"9\"\n");
   WriteFile(dir / "tb/notes.txt", "From the desk of\n");
+  WriteFile(dir / "tb/readme", "Not an mbox\n");
   WriteFile(dir / "tb/Archives.sbd/2024", separator + "Subject: R\n");
   result = Mail2ren({"-q", "--mbox", "-r", "-o", dir / "out.ren", dir / "tb"});
   EXPECT_EQ(result.status, 0) << result.err;

@@ -15,12 +15,9 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"plain name's", "plain name's"},
-    {"a b\n", "'a b'$'\\n'"},
-    {"\n a", "$'\\n'' a'"},
-    {"it's\t", "'it'\\''s'$'\\t'"},
-    {"\x1b'", "$'\\033'''\\'''"},
-    {"x\r\x7f", "'x'$'\\r'$'\\177'"},
+    {"plain name's", "plain name's"}, {"a b\n", "'a b'$'\\n'"},
+    {"\n a", "$'\\n'' a'"},           {"it's\t", "'it'\\''s'$'\\t'"},
+    {"\x1b'", "$'\\033'''\\'''"},     {"x\r\x7f", "'x'$'\\r'$'\\177'"},
 };
 
 // Shown as the shell would read it: spaces and apostrophes beside a control

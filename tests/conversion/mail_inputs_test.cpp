@@ -94,7 +94,8 @@ TEST(ListFolder, LinksInsideTheTreeAreNotFollowed) {
 // are never read.
 TEST(ListFolder, TmpAloneIsNoMaildirAndNeverRead) {
   TempDir dir;
-  MakeFiles(dir, {"t/delivering/tmp/1.x", "t/mail"});
+  MakeFiles(dir, {"t/delivering/tmp/1.x", "t/mail", "t/emptied/tmp/2.x",
+                  "t/emptied/dovecot-uidlist", "t/emptied/maildirfolder"});
   EXPECT_THAT(Listed(dir, "t", Options(true)), ElementsAre("t/mail"));
   EXPECT_THROW(ListFolder(dir / "t/delivering", {}), InputOpenError);
 }

@@ -112,6 +112,8 @@ TEST(MboxSeparator, CarefulReadersSeparators) {
       {"From a@b Mon Dec  7 09:00:00 2026 and more", false},
       {"From a@b Mon Dek  7 09:00:00 2026", false},
       {"From a@b Mon Dec  7 9:00:00 2026", false},
+      {"From a@b Mon Dec  7 09x00:00 2026", false},
+      {"From a@b Mon Dec  7 09:0a 2026", false},
       {"From a@b Mon Dec 123 09:00:00 2026", false},
       {"From  Mon Dec  7 09:00:00 2026", false},
       {"From: a@b Mon Dec  7 09:00:00 2026", false},
