@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/mail2ren.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "cli/command_line.h"
@@ -18,6 +20,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/convert_mails.h"
 #include "conversion/messages.h"
+#include "conversion/same_file_error.h"
 #include "conversion/stream_output.h"
 #include "mime/mime_record_maker.h"
 
@@ -54,6 +57,23 @@ bool Print(const char* text) {
   return false;
 }
 
+// A path in quotes as cp shows it, or quoted for the shell when it holds
+// control bytes.
+std::string Named(const std::string& path) {
+  std::string quoted = Quoted(path);
+  return quoted == path ? "'" + path + "'" : quoted;
+}
+
+// An existing output is known by its device and inode, so that no input can
+// be it: a stat only when it exists, the inputs being compared with what the
+// reader's own fstat gives.
+void NoteOutput(CommandLine& line) {
+  struct stat st;
+  if (line.output == "-" || stat(line.output.c_str(), &st) != 0) return;
+  line.inputs.output = FileId{st.st_dev, st.st_ino};
+  line.inputs.outputPath = line.output;
+}
+
 int Convert(CommandLine& line) {
   for (const std::string& list : line.lists) {
     try {
@@ -68,6 +88,7 @@ int Convert(CommandLine& line) {
     }
   }
   if (line.mails.empty()) return Usage("no mail files given");
+  NoteOutput(line);
 
   LineList outputLines;
   std::unique_ptr<RecordMaker> maker;
@@ -95,9 +116,17 @@ int Convert(CommandLine& line) {
       ConvertMessages(messages, line.output, *maker, outputLines, progress);
     }
     inputs = messages.InputsDone();
+  } catch (const SameFileError& error) {
+    bar.Interrupt();
+    return Usage(Named(error.path()) + " and " + Named(error.reason()) +
+                 " are the same file (the output would replace an input)");
   } catch (const ConversionError& error) {
     bar.Interrupt();
     std::cerr << "mail2ren: " << FailureText(error) << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    bar.Interrupt();
+    std::cerr << "mail2ren: not enough memory\n";
     return 1;
   } catch (const std::exception& error) {
     bar.Interrupt();
@@ -110,7 +139,9 @@ int Convert(CommandLine& line) {
 
 }  // namespace
 
-int Mail2ren(const std::vector<std::string>& args) {
+namespace {
+
+int Run(const std::vector<std::string>& args) {
   CommandLine line;
   try {
     line = ParseCommandLine(args);
@@ -126,4 +157,17 @@ int Mail2ren(const std::vector<std::string>& args) {
       break;
   }
   return Convert(line);
+}
+
+}  // namespace
+
+int Mail2ren(const std::vector<std::string>& args) {
+  // Memory may run out anywhere, in the lists or the command line too: a
+  // message and a status, never an abort.
+  try {
+    return Run(args);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mail2ren: not enough memory\n";
+    return 1;
+  }
 }

@@ -2,10 +2,12 @@
 #include "cli/path_list.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "cli/command_line.h"
@@ -15,47 +17,82 @@
 
 namespace {
 
-std::string ReadAll(int fd) {
-  std::string bytes;
+// The list's descriptor; fd is left closed for standard input.
+int OpenList(const std::string& list, UniqueFd& fd) {
+  if (list == "-") {
+    // A closed standard input is an error, not an empty list.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) throw ListError(ErrnoReason(errno));
+    return STDIN_FILENO;
+  }
+  fd = UniqueFd(open(list.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw ListError(ErrnoReason(errno));
+  struct stat st;
+  if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw ListError(ErrnoReason(EISDIR));
+  return fd.Get();
+}
+
+// Gathers the entries as the bytes come, so that a list without end (a
+// device, a pipe) is refused at its first overlong entry or NUL byte instead
+// of being held whole.
+class Entries {
+ public:
+  Entries(const std::string& list, bool nul) : list_(list), nul_(nul) {}
+
+  void Take(std::string_view bytes) {
+    const char end = nul_ ? '\0' : '\n';
+    while (!bytes.empty()) {
+      size_t stop = bytes.find(end);
+      std::string_view part = bytes.substr(0, stop);
+      if (!nul_ && part.find('\0') != std::string_view::npos) {
+        throw UsageError(Quoted(list_) + ": a NUL byte in the list (-0 reads lists ended by NUL)");
+      }
+      entry_.append(part);
+      // A line's CR may still come off.
+      if (entry_.size() > PATH_MAX + (nul_ ? 0 : 1)) TooLong();
+      if (stop == std::string_view::npos) return;
+      Finish();
+      bytes.remove_prefix(stop + 1);
+    }
+  }
+
+  std::vector<std::string> End() {
+    Finish();
+    return std::move(paths_);
+  }
+
+ private:
+  void Finish() {
+    if (!nul_ && entry_.ends_with('\r')) entry_.pop_back();
+    if (entry_.size() > PATH_MAX) TooLong();
+    if (!entry_.empty()) paths_.push_back(std::move(entry_));
+    entry_.clear();
+    ++number_;
+  }
+
+  [[noreturn]] void TooLong() const {
+    throw UsageError(Quoted(list_) + ": entry " + std::to_string(number_) +
+                     " is longer than PATH_MAX (" + std::to_string(PATH_MAX) + " bytes)");
+  }
+
+  const std::string& list_;
+  const bool nul_;
+  std::string entry_;
+  size_t number_ = 1;
+  std::vector<std::string> paths_;
+};
+
+}  // namespace
+
+std::vector<std::string> ReadPathList(const std::string& list, bool nul) {
+  UniqueFd owned;
+  int fd = OpenList(list, owned);
+  Entries entries(list, nul);
   char chunk[65536];
   for (;;) {
     ssize_t got = read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw ListError(ErrnoReason(errno));
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<size_t>(got));
+    if (got == 0) return entries.End();
+    entries.Take(std::string_view(chunk, static_cast<size_t>(got)));
   }
-}
-
-std::string ReadListBytes(const std::string& list) {
-  if (list == "-") {
-    // A closed standard input is an error, not an empty list.
-    if (fcntl(STDIN_FILENO, F_GETFD) < 0) throw ListError(ErrnoReason(errno));
-    return ReadAll(STDIN_FILENO);
-  }
-  UniqueFd fd(open(list.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw ListError(ErrnoReason(errno));
-  struct stat st;
-  if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw ListError(ErrnoReason(EISDIR));
-  return ReadAll(fd.Get());
-}
-
-}  // namespace
-
-std::vector<std::string> ReadPathList(const std::string& list, bool nul) {
-  std::string bytes = ReadListBytes(list);
-  char end = nul ? '\0' : '\n';
-  if (!nul && bytes.find('\0') != std::string::npos) {
-    throw UsageError(Quoted(list) + ": a NUL byte in the list (-0 reads lists ended by NUL)");
-  }
-  std::vector<std::string> paths;
-  std::string_view rest(bytes);
-  while (!rest.empty()) {
-    size_t stop = rest.find(end);
-    std::string_view entry = rest.substr(0, stop);
-    rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
-    if (!nul && entry.ends_with('\r')) entry.remove_suffix(1);
-    if (!entry.empty()) paths.emplace_back(entry);
-  }
-  return paths;
 }

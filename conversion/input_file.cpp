@@ -76,7 +76,13 @@ bool HeldByOtherProgram(int fd) {
 
 InputFile::InputFile(const std::string& path)
     : path_(path), fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-  if (fd_.Get() < 0) Fail(path_, ErrnoReason(errno));
+  if (fd_.Get() < 0) {
+    int error = errno;
+    if (error == EMFILE || error == ENFILE) {
+      throw OutOfDescriptors(std::string(messages::kCannotOpenInput), path_, ErrnoReason(error));
+    }
+    Fail(path_, ErrnoReason(error));
+  }
   if (fstat(fd_.Get(), &st_) != 0) Fail(path_, ErrnoReason(errno));
 }
 

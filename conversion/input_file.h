@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "conversion/conversion_error.h"
+#include "conversion/mail_inputs.h"
 #include "conversion/unique_fd.h"
 
 // The whole contents of one mail file.
@@ -15,12 +17,19 @@ struct FileBytes {
   size_t size = 0;
 };
 
+// No descriptor left to open a file with (EMFILE, ENFILE): a reader holding
+// files open may wait until some are closed and try again.
+class OutOfDescriptors : public InputOpenError {
+  using InputOpenError::InputOpenError;
+};
+
 // Whether another program holds the open file under an exclusive flock or
 // fcntl lock, which means it is writing it.
 bool HeldByOtherProgram(int fd);
 
 // A file or folder opened for reading, closed when it goes. Errors throw
-// InputOpenError naming the path, which must outlive the object.
+// InputOpenError naming the path, which must outlive the object;
+// OutOfDescriptors when the process has no descriptor left.
 class InputFile {
  public:
   // Opens without waiting, even for a FIFO.
@@ -30,6 +39,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsFolder() const { return S_ISDIR(st_.st_mode); }
+  FileId Id() const { return {st_.st_dev, st_.st_ino}; }
   // The size fstat gave, which /proc and some network file systems get wrong.
   size_t Size() const { return static_cast<size_t>(st_.st_size); }
   // Fails unless it is a regular file no other program holds under an

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "conversion/conversion_error.h"
+#include "conversion/mbox_separator.h"
 #include "conversion/messages.h"
 
 namespace {
@@ -16,13 +17,16 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr std::string_view kFrom = "From ";
 constexpr std::string_view kLineFrom = "\nFrom ";
+// No separator line is longer: a longer line is looked at no further.
+constexpr size_t kMaxSeparator = 1024;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
 }
 
 // Copies text, dropping one ">" from every line that reads ">From ",
-// ">>From ", and so on.
+// ">>From ", and so on. Even an empty message gets bytes of its own, so that
+// no one is handed a null pointer.
 FileBytes Unquoted(std::string_view text) {
   FileBytes bytes{std::make_unique_for_overwrite<char[]>(text.size()), 0};
   char* out = bytes.data.get();
@@ -45,11 +49,14 @@ FileBytes Unquoted(std::string_view text) {
 
 }  // namespace
 
-MboxReader::MboxReader(const std::string& path) : path_(path) {
+MboxReader::MboxReader(const std::string& path, bool found) : path_(path), found_(found) {
   InputFile file(path_);
   file.CheckMail();
   fd_ = file.Release();
 }
+
+MboxReader::MboxReader(const std::string& path, UniqueFd file, bool found)
+    : path_(path), found_(found), fd_(std::move(file)) {}
 
 MboxReader::~MboxReader() = default;
 
@@ -67,10 +74,45 @@ bool MboxReader::Fill() {
   return got > 0;
 }
 
-// Drops the bytes before keepFrom, which have been handed out.
-void MboxReader::Compact(size_t keepFrom) {
-  buffer_.erase(0, keepFrom);
-  at_ -= keepFrom;
+// Drops the bytes handed out once they are at least as many as those kept,
+// so that every byte is moved at most once on average, whatever the size of
+// the messages.
+void MboxReader::DropHandedOut() {
+  if (at_ == 0 || at_ < buffer_.size() - at_) return;
+  buffer_.erase(0, at_);
+  at_ = 0;
+}
+
+// The line feed ending the line that starts at from, reading on as needed
+// but no further than most bytes; npos when there is none.
+size_t MboxReader::LineEnd(size_t from, size_t most) {
+  size_t searched = from;
+  for (;;) {
+    size_t end = buffer_.find('\n', searched);
+    if (end != std::string::npos) return end - from <= most ? end : std::string::npos;
+    searched = buffer_.size();
+    if (searched - from > most || !Fill()) return std::string::npos;
+  }
+}
+
+bool MboxReader::SeparatorAt(size_t start) {
+  size_t end = LineEnd(start, kMaxSeparator);
+  if (end == std::string::npos) return false;
+  return IsMboxSeparator(std::string_view(buffer_).substr(start, end - start));
+}
+
+// Decides how the file is split, or that it is none: false when it gives no
+// message.
+bool MboxReader::Start() {
+  started_ = true;
+  while (buffer_.size() < kFrom.size() && Fill()) {
+  }
+  if (buffer_.empty()) return false;
+  careful_ = SeparatorAt(0);
+  if (careful_) return true;
+  if (!found_ && std::string_view(buffer_).starts_with(kFrom)) return true;
+  if (found_) return false;
+  Fail(path_, "not an mbox");
 }
 
 // Where the message that starts at from ends: before the empty line that
@@ -83,13 +125,15 @@ size_t MboxReader::FindMessageEnd(size_t from, size_t& next) {
     while (hit != std::string::npos) {
       // hit is the line break that ends an empty line when the byte before
       // it ends the line before (LF, or CR LF).
+      size_t end = std::string::npos;
       if (hit > 0 && buffer_[hit - 1] == '\n') {
-        next = hit + 1;
-        return hit;
+        end = hit;
+      } else if (hit > 1 && buffer_[hit - 1] == '\r' && buffer_[hit - 2] == '\n') {
+        end = hit - 1;
       }
-      if (hit > 1 && buffer_[hit - 1] == '\r' && buffer_[hit - 2] == '\n') {
+      if (end != std::string::npos && (!careful_ || SeparatorAt(hit + 1))) {
         next = hit + 1;
-        return hit - 1;
+        return end;
       }
       hit = buffer_.find(kLineFrom, hit + 1);
     }
@@ -106,21 +150,17 @@ size_t MboxReader::FindMessageEnd(size_t from, size_t& next) {
 }
 
 bool MboxReader::Next(FileBytes& message) {
-  while (buffer_.size() - at_ < kFrom.size() && Fill()) {
+  if (!started_ && !Start()) {
+    end_ = true;
+    at_ = buffer_.size();
+    return false;
   }
-  if (!started_) {
-    started_ = true;
-    if (buffer_.empty()) return false;
-    if (!std::string_view(buffer_).starts_with(kFrom)) Fail(path_, "not an mbox");
-  }
-  if (at_ >= buffer_.size()) return false;
-  Compact(at_);
-  size_t lineEnd;
-  while ((lineEnd = buffer_.find('\n')) == std::string::npos && Fill()) {
-  }
+  if (at_ >= buffer_.size() && !Fill()) return false;
+  DropHandedOut();
+  size_t lineEnd = LineEnd(at_, std::string::npos);
   if (lineEnd == std::string::npos) {
     at_ = buffer_.size();
-    message = FileBytes{};
+    message = Unquoted({});
     return true;
   }
   // Searching from the separator's own line break finds an empty message

@@ -27,7 +27,9 @@ bool MessageStream::Next(Message& message, MailProgress& progress) {
       message.bytes = std::move(input.bytes);
       return true;
     }
-    mbox_ = std::make_unique<MboxReader>(input.path);
+    mbox_ = input.file.Get() >= 0
+                ? std::make_unique<MboxReader>(input.path, std::move(input.file), input.found)
+                : std::make_unique<MboxReader>(input.path, input.found);
     mboxPath_ = std::move(input.path);
     mboxCount_ = 0;
   }

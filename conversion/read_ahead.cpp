@@ -4,6 +4,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+
+#include "conversion/conversion_error.h"
+#include "conversion/messages.h"
+#include "conversion/same_file_error.h"
 
 namespace {
 
@@ -40,17 +46,16 @@ struct ReadAhead::Outcome {
 };
 
 ReadAhead::ReadAhead(std::vector<std::string> args, const InputOptions& options)
-    : options_(options), maxAheadFiles_(AheadFilesAllowed()), args_(std::move(args)) {
-  reader_ = std::thread(&ReadAhead::Read, this);
-}
+    : options_(options), maxAheadFiles_(AheadFilesAllowed()), args_(std::move(args)) {}
 
 ReadAhead::~ReadAhead() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
+    stopping_ = true;
   }
   forReader_.notify_one();
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
 }
 
 size_t ReadAhead::Pending() const {
@@ -76,9 +81,10 @@ bool ReadAhead::CanRead() const {
 
 // Whether the caller, waiting, should take what there is.
 bool ReadAhead::Ready() const {
+  if (failed_) return true;
   if (units_.empty()) return Pending() == 0;
   if (!units_.front().done) return false;
-  return done_ >= kWakeFiles || reserved_ >= kWakeBytes || readerWaits_;
+  return done_ >= kWakeFiles || reserved_ >= kWakeBytes || readerWaits_ || readerLists_;
 }
 
 template <class Predicate>
@@ -93,16 +99,28 @@ void ReadAhead::ReaderWait(std::unique_lock<std::mutex>& lock, Predicate ready) 
 
 void ReadAhead::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    ReaderWait(lock, [this] { return stop_ || CanRead(); });
-    if (stop_) return;
-    Unit& unit = StartNext();
-    lock.unlock();
-    Outcome outcome = ReadUnit(unit, lock);
-    lock.lock();
-    if (stop_) return;
-    Complete(unit, std::move(outcome));
+  try {
+    for (;;) {
+      ReaderWait(lock, [this] { return stop_ || CanRead(); });
+      if (stop_) return;
+      Unit& unit = StartNext();
+      lock.unlock();
+      Outcome outcome = ReadUnit(unit, lock);
+      lock.lock();
+      if (stop_) return;
+      Complete(unit, std::move(outcome));
+    }
+  } catch (...) {
+    // Memory ran out for the reader's own lists: the caller learns it with
+    // the next input it takes.
+    if (!lock.owns_lock()) lock.lock();
+    Fail(std::current_exception());
   }
+}
+
+void ReadAhead::Fail(std::exception_ptr error) {
+  failed_ = std::move(error);
+  if (takerWaits_) forTaker_.notify_one();
 }
 
 // Called and returns without the lock. The unit stays where it is: the caller
@@ -110,26 +128,80 @@ void ReadAhead::Read() {
 ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>& lock) {
   Outcome outcome;
   outcome.mbox = unit.input.mbox;
-  // An mbox found in a folder is only opened when its turn comes.
-  if (unit.listed && outcome.mbox) return outcome;
   try {
-    InputFile file(unit.input.path);
-    if (!unit.listed && file.IsFolder()) {
-      outcome.folder = true;
-      outcome.listing = ListFolder(unit.input.path, options_);
-    } else if (!unit.listed && options_.mbox) {
-      outcome.mbox = true;
-    } else {
-      file.CheckMail();
-      if (Reserve(unit, file.Size(), lock)) {
-        outcome.bytes = file.ReadAll();
-        outcome.file = file.Release();
+    for (bool lastTry = false;; lastTry = true) {
+      try {
+        ReadInto(unit, outcome, lock);
+        break;
+      } catch (const OutOfDescriptors&) {
+        if (lastTry || !AwaitDescriptors(unit, lock)) throw;
+        outcome = Outcome{};
+        outcome.mbox = unit.input.mbox;
       }
     }
+  } catch (const std::bad_alloc&) {
+    outcome.error = std::make_exception_ptr(InputOpenError(std::string(messages::kCannotOpenInput),
+                                                           unit.input.path, "not enough memory"));
   } catch (...) {
     outcome.error = std::current_exception();
   }
   return outcome;
+}
+
+void ReadAhead::ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mutex>& lock) {
+  auto file = std::make_unique<InputFile>(unit.input.path);
+  if (!unit.listed) {
+    if (options_.output && file->Id().device == options_.output->device &&
+        file->Id().inode == options_.output->inode) {
+      throw SameFileError("the output is an input", unit.input.path, options_.outputPath);
+    }
+    if (file->IsFolder()) {
+      // Only its listing is needed, not the descriptor: one fewer held.
+      file.reset();
+      SetListing(true, lock);
+      try {
+        outcome.listing = ListFolder(unit.input.path, options_, &stopping_);
+      } catch (...) {
+        SetListing(false, lock);
+        throw;
+      }
+      SetListing(false, lock);
+      outcome.folder = true;
+      return;
+    }
+    outcome.mbox = options_.mbox;
+  }
+  file->CheckMail();
+  // An mbox is read by the caller, from the descriptor opened here: each
+  // name is opened once, and the caller needs none of its own.
+  if (outcome.mbox) {
+    outcome.file = file->Release();
+    return;
+  }
+  if (Reserve(unit, file->Size(), lock)) {
+    outcome.bytes = file->ReadAll();
+    outcome.file = file->Release();
+  }
+}
+
+// The caller, waiting while a folder is listed, takes what there is rather
+// than wait for the listing's end.
+void ReadAhead::SetListing(bool listing, std::unique_lock<std::mutex>& lock) {
+  lock.lock();
+  readerLists_ = listing;
+  if (takerWaits_ && Ready()) forTaker_.notify_one();
+  lock.unlock();
+}
+
+// Out of descriptors, the unit waits until it is the next to take and the
+// caller waits for it, holding no input open; false when the reading stops
+// meanwhile.
+bool ReadAhead::AwaitDescriptors(Unit& unit, std::unique_lock<std::mutex>& lock) {
+  lock.lock();
+  ReaderWait(lock, [&] { return stop_ || (&unit == &units_.front() && takerWaits_); });
+  bool go = !stop_;
+  lock.unlock();
+  return go;
 }
 
 // Counts a file's bytes against the bound before it is read; false when the
@@ -168,12 +240,19 @@ void ReadAhead::Complete(Unit& unit, Outcome outcome) {
 }
 
 bool ReadAhead::Take(ReadInput& input, size_t& known) {
+  // Started by the first call, not before: what the caller opens before the
+  // run (the output) must not compete with the reader for the descriptors
+  // a low limit leaves.
+  if (!reader_.joinable()) reader_ = std::thread(&ReadAhead::Read, this);
   std::unique_lock<std::mutex> lock(mutex_);
   if (units_.empty() || !units_.front().done) {
     takerWaits_ = true;
+    // A reader short of descriptors waits for the caller to hold none.
+    if (readerWaits_) forReader_.notify_one();
     forTaker_.wait(lock, [this] { return Ready(); });
     takerWaits_ = false;
   }
+  if (failed_ && (units_.empty() || !units_.front().done)) std::rethrow_exception(failed_);
   if (units_.empty()) return false;
   known = taken_ + units_.size() + Pending();
   Unit& unit = units_.front();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,8 +17,9 @@
 // One input as it was read.
 struct ReadInput {
   std::string path;
-  bool mbox = false;  // an mbox, which the caller reads message by message
-  FileBytes bytes;    // a message file's bytes
+  bool mbox = false;   // an mbox, which the caller reads message by message
+  bool found = false;  // met while walking a folder, not named by the user
+  FileBytes bytes;     // a message file's bytes
   // The message file, still open (and under the shared lock its check took):
   // closing it costs the system as much as a read, so the caller does it.
   UniqueFd file;
@@ -25,10 +27,13 @@ struct ReadInput {
 };
 
 // Reads the inputs the arguments name, in order, on a thread of its own
-// ahead of the caller. An argument is opened once: a file is read from there, a
-// folder listed (ListFolder) and its inputs read in its place. What is held
-// ahead is bounded in files and bytes; the caller always gets the inputs in
-// order, each with its error if it could not be read.
+// ahead of the caller, from the first Take on. An argument is opened once: a file is read from
+// there, a folder listed (ListFolder) and its inputs read in its place. What is held ahead is
+// bounded in files and bytes; the caller always gets the inputs in order, each with its error if it
+// could not be read. An input named by the user that is the output file (options.output) fails with
+// SameFileError. Where the process runs out of descriptors, reading waits until the caller holds no
+// input open, down to no file ahead. Dropped, it stops at once, also in the middle of a folder's
+// listing.
 class ReadAhead {
  public:
   ReadAhead(std::vector<std::string> args, const InputOptions& options);
@@ -46,6 +51,7 @@ class ReadAhead {
     Unit(std::string path, bool listed, bool mbox) : listed(listed) {
       input.path = std::move(path);
       input.mbox = mbox;
+      input.found = listed;
     }
     ReadInput input;  // what the caller gets, once done
     bool listed;      // from a folder's listing, so no folder itself
@@ -56,6 +62,10 @@ class ReadAhead {
 
   void Read();
   Outcome ReadUnit(Unit& unit, std::unique_lock<std::mutex>& lock);
+  void ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mutex>& lock);
+  bool AwaitDescriptors(Unit& unit, std::unique_lock<std::mutex>& lock);
+  void SetListing(bool listing, std::unique_lock<std::mutex>& lock);
+  void Fail(std::exception_ptr error);
   bool Reserve(Unit& unit, size_t size, std::unique_lock<std::mutex>& lock);
   void Complete(Unit& unit, Outcome outcome);
   template <class Predicate>
@@ -81,7 +91,10 @@ class ReadAhead {
   size_t done_ = 0;      // units read and not yet taken
   size_t reserved_ = 0;  // bytes of those units
   bool readerWaits_ = false;
+  bool readerLists_ = false;  // listing a folder, which may take long
   bool takerWaits_ = false;
   bool stop_ = false;
+  std::atomic<bool> stopping_{false};  // stop_, for a listing to look at
+  std::exception_ptr failed_;          // what ended the reader itself
   std::thread reader_;
 };

@@ -130,9 +130,11 @@ TEST_F(Mail2renFaultsTest, InputsThatAreNotRegularFiles) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {dir / "fifo", "not a regular file"}, {"/dev/zero", "not a regular file"},
-      {dir / "zero", "not a regular file"}, {dir.path(), "Is a directory"},
-      {dir.path() + "/", "Is a directory"},
+      {dir / "fifo", "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {dir / "zero", "not a regular file"},
+      {dir.path(), "a folder that is no maildir (-r reads every file below it)"},
+      {dir.path() + "/", "a folder that is no maildir (-r reads every file below it)"},
   };
   for (const auto& [input, reason] : cases) {
     ExpectFailure({"-o", dir / "out.ren", dir / "mail", input},
@@ -261,6 +263,30 @@ TEST_F(Mail2renFaultsTest, FewOpenFilesAllowed) {
   EXPECT_NE(text.find("Subject: 299\r\n"), std::string::npos);
 }
 
+// Down to one descriptor beside the standard ones and the output: nothing
+// is held ahead, and files, folders and mboxes are read one after another,
+// the next opened once the one before is closed.
+TEST_F(Mail2renFaultsTest, NoDescriptorToReadAhead) {
+  for (const char* folder : {"md", "md/cur", "t"})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  const std::string separator = "From a@example.org Mon Dec  7 09:00:00 2026\n";
+  std::vector<std::string> args{"-q", "-r", "--mbox", "-o", dir / "out.ren"};
+  std::string expected;
+  for (char name = 'a'; name <= 'f'; ++name) {
+    std::string file(1, name);
+    WriteFile(dir / file, separator + "Subject: " + file + "\n");
+    WriteFile(dir / ("md/cur/" + file), "Subject: " + file + "\n");
+    args.insert(args.end(), {dir / file, dir / "md", dir / "t"});
+    expected += file + "abcdefxy";
+  }
+  WriteFile(dir / "t/1", separator + "Subject: x\n\n" + separator + "Subject: y\n");
+  ProcessOptions options;
+  options.openFilesLimit = 5;
+  ProcessResult result = Mail2ren(args, options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), expected);
+}
+
 // Ctrl-C, SIGTERM or a closed terminal mid-run, where the temporary file has
 // a name: it is removed, the earlier output stays, the signal ends the run.
 TEST_F(Mail2renFaultsTest, SignalsRemoveANamedTemporaryFile) {
@@ -296,6 +322,41 @@ TEST_F(Mail2renFaultsTest, FileSystemsWithoutTmpfileOrProc) {
     EXPECT_THAT(dir.Names(), ElementsAre("mail", "out.ren")) << what;
     WriteFile(dir / "out.ren", "earlier");
   }
+}
+
+// Links inside a tree read with -r are never followed, whether readdir tells
+// an entry's kind or leaves it to a look-up: a link to the tree's own parent
+// would read the tree again and again, one to /etc files no one asked for.
+TEST_F(Mail2renFaultsTest, TreeLinksNotFollowedWhateverReaddirTells) {
+  for (const char* folder : {"t", "t/md", "t/sub"})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  WriteFile(dir / "t/sub/m", "Subject: s\n");
+  ASSERT_EQ(symlink("..", (dir / "t/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("/etc", (dir / "t/md/new").c_str()), 0);
+  ASSERT_EQ(symlink("/etc/passwd", (dir / "t/passwd").c_str()), 0);
+  for (const char* shim : {"none", "dt-unknown"}) {
+    ProcessOptions options;
+    options.environment = Shim(shim);
+    ProcessResult result = Mail2ren({"-q", "-r", "-o", "-", dir / "t"}, options);
+    EXPECT_EQ(result.status, 0) << shim << ": " << result.err;
+    EXPECT_EQ(result.out,
+              CrLfText({"#S", "#KSubject: s", "#T s", "#W76", "#Fm", "Subject: s", "#E", ""}))
+        << shim;
+  }
+}
+
+// An error ends the run at once, also while a folder further on is being
+// listed: the listing stops between two readdir calls instead of going on.
+TEST_F(Mail2renFaultsTest, ErrorStopsAListingUnderWay) {
+  ASSERT_EQ(mkdir((dir / "tree").c_str(), 0755), 0);
+  for (int i = 0; i < 2000; ++i) WriteFile(dir / ("tree/" + std::to_string(i)), "");
+  ProcessOptions options;
+  options.environment = Shim("slow-listing");
+  TempDir logs;
+  options.environment.push_back("QUELTA_SHIM_LOG=" + logs / "readdir-calls");
+  ExpectFailure({"-q", "-r", "-o", dir / "out.ren", dir / "missing", dir / "tree"},
+                kCannotOpen + dir / "missing" + ": No such file or directory\n", options);
+  EXPECT_LT(std::stol(ReadFile(logs / "readdir-calls")), 500);
 }
 
 // Output names of any length up to NAME_MAX: the temporary name is shortened.

@@ -88,7 +88,8 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
        "mail2ren: 開けないファイルがあります。 " + dir / "missing" +
            ": No such file or directory\n"},
       {{"-o", dir / "out.ren", dir.path()},
-       "mail2ren: 開けないファイルがあります。 " + dir.path() + ": Is a directory\n"},
+       "mail2ren: 開けないファイルがあります。 " + dir.path() +
+           ": a folder that is no maildir (-r reads every file below it)\n"},
       {{"-o", dir / "out.ren", "-T", dir / "no-list"},
        "mail2ren: " + dir / "no-list" + ": No such file or directory\n"},
   };
@@ -147,6 +148,55 @@ TEST_F(Mail2renTest, ListsEndedByNulOrCrLf) {
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
 
+// A CR is part of a NUL-ended entry (only a line's CR LF is a line end); a
+// path longer than PATH_MAX is refused as soon as it is read, naming the list
+// and the entry, as is a NUL byte in an endless line list.
+TEST_F(Mail2renTest, ListEntriesAsWritten) {
+  WriteFile(dir / "D\r", "Subject: D\n");
+  // The last entry needs no end of its own.
+  const std::string nul =
+      dir / "D\r" + std::string(1, '\0') + dir / "A" + std::string(1, '\0') + dir / "B";
+  ProcessResult result = Mail2ren({"-q0", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "DAB");
+
+  WriteFile(dir / "out.ren", "earlier");
+  const std::string longest(4096, 'x');
+  WriteFile(dir / "long", dir / "A" + "\n\n/" + longest + "\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-T", dir / "long"}, dir / "long" + ": entry 3 is longer than PATH_MAX (4096 bytes)"},
+      {{"-0", "-T", "-"}, "-: entry 2 is longer than PATH_MAX (4096 bytes)"},
+      {{"-T", "/dev/zero"}, "/dev/zero: a NUL byte in the list (-0 reads lists ended by NUL)"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<std::string> all = {"-q", "-o", dir / "out.ren"};
+    all.insert(all.end(), args.begin(), args.end());
+    result = Mail2ren(all, WithInput(dir / "A" + std::string(1, '\0') + longest + "x"));
+    EXPECT_EQ(result.status, 2) << message;
+    EXPECT_EQ(result.err,
+              "mail2ren: " + message + "\nTry 'mail2ren --help' for more information.\n");
+    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+  }
+}
+
+// Memory running out while the lists are read is a message and status 1,
+// never an abort, and nothing is written.
+TEST_F(Mail2renTest, NotEnoughMemoryForTheLists) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  std::string list;
+  for (int i = 0; i < 16000; ++i) list += dir / (std::string(4000, 'x') + std::to_string(i)) + "\n";
+  WriteFile(dir / "list", list);
+  WriteFile(dir / "out.ren", "earlier");
+  ProcessOptions options;
+  options.memoryLimit = 80 << 20;
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "list"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "mail2ren: not enough memory\n");
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
 TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
   for (const char* option : {"--help", "--version"}) {
     ProcessOptions full;
@@ -157,10 +207,45 @@ TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
   }
 }
 
-TEST_F(Mail2renTest, OutputMayBeAnInput) {
-  ProcessResult result = Mail2ren({"-o", dir / "A", dir / "A", dir / "B"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(SubjectOrder(dir / "A"), "AB");
+// An output that is one of the inputs named (by any of its names, in a list
+// too) is refused before anything is written, as cp refuses to copy a file
+// onto itself.
+TEST_F(Mail2renTest, OutputThatIsAnInputIsRefused) {
+  ASSERT_EQ(symlink("A", (dir / "link").c_str()), 0);
+  ASSERT_EQ(link((dir / "A").c_str(), (dir / "hard").c_str()), 0);
+  WriteFile(dir / "list", dir / "B" + "\n" + dir / "A" + "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"-o", dir / "A", dir / "A", dir / "B"}, dir / "A", dir / "A"},
+      {{"-o", dir / "link", dir / "B", dir / "A"}, dir / "A", dir / "link"},
+      {{"-o", dir / "hard", "-T", dir / "list"}, dir / "A", dir / "hard"},
+      {{"--mbox", "-o", dir / "A", dir / "A"}, dir / "A", dir / "A"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = Mail2ren(c.args);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err, "mail2ren: '" + c.input + "' and '" + c.output +
+                              "' are the same file (the output would replace an input)\n"
+                              "Try 'mail2ren --help' for more information.\n");
+    EXPECT_EQ(ReadFile(dir / "A"), "Subject: A\n");
+  }
+  EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "hard", "link", "list"));
+}
+
+// An earlier output inside a folder read with -r is not a mail of the next
+// run: running twice gives the same text.
+TEST_F(Mail2renTest, OutputInsideTheTreeIsNotReadBack) {
+  ASSERT_EQ(mkdir((dir / "t").c_str(), 0755), 0);
+  WriteFile(dir / "t/m", "Subject: M\n");
+  for (int run = 0; run < 2; ++run) {
+    ProcessResult result = Mail2ren({"-q", "-r", "-o", dir / "t/out.ren", dir / "t"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(SubjectOrder(dir / "t/out.ren"), "M") << run;
+  }
 }
 
 // Mail stores as inputs: a maildir, an mbox and a tree read with -r, named
@@ -189,6 +274,45 @@ TEST_F(Mail2renTest, MaildirsMboxesAndFoldersAsInputs) {
                 "", "#S", "#KSubject: Y", "#T Y", "#W76", "#Finbox:2", "Subject: Y", "#E", ""}));
 }
 
+// Stores as mail programs lay them out, read with -r: a Dovecot Maildir++
+// tree, and a Thunderbird profile's folder read with --mbox, whose index,
+// filter and empty files and other files are skipped without an error.
+TEST_F(Mail2renTest, MailProgramsStores) {
+  for (const char* folder :
+       {"Maildir", "Maildir/cur", "Maildir/new", "Maildir/tmp", "Maildir/.Sent",
+        "Maildir/.Sent/cur", "Maildir/.Sent/new", "Maildir/.Sent/tmp", "tb", "tb/Archives.sbd"}) {
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  }
+  WriteFile(dir / "Maildir/cur/1700000000.M1P1.host:2,S", "Subject: I\n");
+  WriteFile(dir / "Maildir/dovecot-uidlist", "3 V1700000000 N2\n");
+  WriteFile(dir / "Maildir/subscriptions", "Sent\n");
+  WriteFile(dir / "Maildir/.Sent/maildirfolder", "");
+  WriteFile(dir / "Maildir/.Sent/cur/1700000100.M2P2.host:2,S", "Subject: S\n");
+  ProcessResult result = Mail2ren({"-q", "-r", "-o", dir / "out.ren", dir / "Maildir"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "IS");
+  result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "Maildir"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "I") << "without -r, the root maildir alone";
+
+  const std::string separator = "From - Mon Dec  7 09:00:00 2026\n";
+  WriteFile(dir / "tb/Inbox", separator + "X-Mozilla-Status: 0001\nSubject: P\n\nFrom here on\n\n" +
+                                  separator + "Subject: Q\n");
+  WriteFile(dir / "tb/Inbox.msf", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
+  WriteFile(dir / "tb/Trash", "");
+  WriteFile(dir / "tb/msgFilterRules.dat", "version=\"9\"\n");
+  WriteFile(dir / "tb/notes.txt", "From the desk of\n");
+  WriteFile(dir / "tb/readme", "Not an mbox\n");
+  WriteFile(dir / "tb/Archives.sbd/2024", separator + "Subject: R\n");
+  result = Mail2ren({"-q", "--mbox", "-r", "-o", dir / "out.ren", dir / "tb"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "RPQ");
+  EXPECT_THAT(ReadFile(dir / "out.ren"), HasSubstr("\r\n\r\nFrom here on\r\n#E\r\n"));
+  // Named by the user, a file that is no mbox is still an error.
+  result = Mail2ren({"-q", "--mbox", "-o", dir / "out.ren", dir / "tb/msgFilterRules.dat"});
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST_F(Mail2renTest, StoreAndDecodeErrors) {
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
   WriteFile(dir / "out.ren", "earlier");
@@ -199,7 +323,9 @@ TEST_F(Mail2renTest, StoreAndDecodeErrors) {
   };
   const Case cases[] = {
       {{"--mbox", dir / "A"}, 1, "開けないファイルがあります。 " + dir / "A" + ": not an mbox"},
-      {{dir / "folder"}, 1, dir / "folder" + ": Is a directory"},
+      {{dir / "folder"},
+       1,
+       dir / "folder" + ": a folder that is no maildir (-r reads every file below it)"},
       {{"--decode", "--charset", "NO-SUCH", dir / "A"}, 2, "unknown charset 'NO-SUCH'"},
       {{"--charset", "UTF-8", dir / "A"}, 2, "--charset works only with --decode"},
   };

@@ -11,6 +11,13 @@
 
 namespace {
 
+InputOptions Options(bool recursive, bool mbox = false) {
+  InputOptions options;
+  options.recursive = recursive;
+  options.mbox = mbox;
+  return options;
+}
+
 using ::testing::ElementsAre;
 
 struct Announced : MailProgress {
@@ -89,15 +96,17 @@ TEST(MessageStream, FoldersListedInTheirTurn) {
 
   Announced progress;
   MessageStream stream(Paths(dir, {"a", "md", "a", "plain", "a"}), {});
-  EXPECT_THAT(Read(dir, stream, progress),
-              ElementsAre("a=A", "md/new/1=N", "md/cur/2=C", "a=A", "error plain: Is a directory"));
+  EXPECT_THAT(
+      Read(dir, stream, progress),
+      ElementsAre("a=A", "md/new/1=N", "md/cur/2=C", "a=A",
+                  "error plain: a folder that is no maildir (-r reads every file below it)"));
   // Until the readers reach the maildir, it may count as one input.
   ASSERT_EQ(progress.log.size(), 5u);
   EXPECT_THAT(std::vector(progress.log.begin() + 1, progress.log.end()),
               ElementsAre("1/6", "2/6", "3/6", "4/6"));
 
   Announced boxes;
-  MessageStream mboxes(Paths(dir, {"box", "md", "box"}), {.mbox = true});
+  MessageStream mboxes(Paths(dir, {"box", "md", "box"}), Options(false, true));
   EXPECT_THAT(Read(dir, mboxes, boxes), ElementsAre("box:1=M1\n", "box:2=M2\n", "md/new/1=N",
                                                     "md/cur/2=C", "box:1=M1\n", "box:2=M2\n"));
 }

@@ -12,6 +12,12 @@
 //   sigint-at-pwrite=N  the Nth pwrite first sends SIGINT to the process
 //   fifo-swap         a regular file opened for writing only is first
 //                     replaced by a FIFO, as another user racing the run could
+//   dt-unknown        readdir leaves every entry's kind unknown, as some
+//                     file systems do
+//   slow-listing      so does it, taking a millisecond a call, and writes how
+//                     many calls there were to the file QUELTA_SHIM_LOG names
+//                     when the process ends
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -21,8 +27,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -157,3 +165,32 @@ extern "C" int fsync(int fd) {
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
 }
+
+namespace {
+
+std::atomic<long> readdirCalls{0};
+
+__attribute__((destructor)) void WriteReaddirCount() {
+  const char* log = std::getenv("QUELTA_SHIM_LOG");
+  if (log == nullptr || !Playing("slow-listing")) return;
+  if (FILE* file = std::fopen(log, "w")) {
+    std::fprintf(file, "%ld\n", readdirCalls.load());
+    std::fclose(file);
+  }
+}
+
+}  // namespace
+
+extern "C" dirent* readdir(DIR* dir) {
+  static auto next = reinterpret_cast<dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
+  bool slow = Playing("slow-listing");
+  if (slow) {
+    ++readdirCalls;
+    usleep(1000);
+  }
+  dirent* entry = next(dir);
+  if (entry != nullptr && (slow || Playing("dt-unknown"))) entry->d_type = DT_UNKNOWN;
+  return entry;
+}
+
+extern "C" dirent64* readdir64(DIR* dir) __attribute__((alias("readdir")));
