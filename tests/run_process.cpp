@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -88,6 +89,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    // Descriptors the test runner left open would count against the
+    // program's limits (ulimit -n): it gets only the three standard ones.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     if (options.closedInput) close(0);
     if (!options.output.empty()) {
       int fd = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
