@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -172,6 +173,12 @@ std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declare
 }
 
 OutputCharset::OutputCharset(const std::string& name) {
+  // iconv's IGNORE reports what it dropped only at the end of the input, so
+  // no 〓 could stand where a character was: refused rather than words lost.
+  // TRANSLIT is welcome: the escape rules see its output.
+  if (strcasestr(name.c_str(), "IGNORE") != nullptr && name.find('/') != std::string::npos) {
+    throw std::invalid_argument("charset '" + name + "': //IGNORE would drop characters unseen");
+  }
   converter_ = iconv_open(name.c_str(), "UTF-8");
   if (converter_ == kNoConverter) throw std::invalid_argument("unknown charset '" + name + "'");
   utf8_ = IsUtf8Name(name);

@@ -159,9 +159,30 @@ TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
 
 TEST(MimeRecordMaker, UnknownOrNonAsciiCharsetRefused) {
   ConversionOptions options;
-  for (const char* charset : {"NO-SUCH-CHARSET", "UTF-16", "UTF-32"}) {
+  for (const char* charset :
+       {"NO-SUCH-CHARSET", "UTF-16", "UTF-32", "ASCII//IGNORE", "CP932//TRANSLIT//ignore"}) {
     EXPECT_THROW(MimeRecordMaker(options, charset), std::invalid_argument) << charset;
   }
+}
+
+// ASCII//TRANSLIT writes the full-width "＃Ｅ" as "#E": a mail must not end
+// its record early, or start one, through the conversion.
+TEST(MimeRecordMaker, EscapesLinesAsWrittenInTheOutputCharset) {
+  const std::string mail =
+      "Subject: \xef\xbc\x83\xef\xbc\xa5\n\n\xef\xbc\x83\xef\xbc\xa5\n"
+      "\xef\xbc\x83S\n\x1a\xef\xbc\x83K\nplain\n";
+  EXPECT_EQ(Record(mail, "ASCII//TRANSLIT"),
+            "#S\n#KSubject: #E\n#T #E\n#W76\n#Fmail.eml\nSubject: #E\n\n #E\n #S\n #K\n"
+            "plain\n#E\n\n");
+}
+
+// A character ISO-2022-JP lacks between two it has: the replacement begins
+// and ends in ASCII, so the converter must be in ASCII around it too, or the
+// next kanji is read as ASCII.
+TEST(MimeRecordMaker, Iso2022JpOutputAroundAReplacementStaysReadable) {
+  const std::string record =
+      Record("Subject: \xe6\x97\xa5\xf0\x9f\x98\x80\xe6\x9c\xac\n\nx\n", "ISO-2022-JP");
+  EXPECT_THAT(record, HasSubstr("#T \x1b$BF|\x1b(B\x1b$B\".\x1b(B\x1b$BK\\\x1b(B\n"));
 }
 
 }  // namespace
