@@ -128,16 +128,26 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 Utf8Decoder::~Utf8Decoder() {
-  for (auto& [name, cd] : converters_) {
+  for (auto& [name, cd] : recent_) {
     if (cd != kNoConverter) iconv_close(cd);
   }
 }
 
 iconv_t Utf8Decoder::Converter(const std::string& charset) {
   auto found = converters_.find(charset);
-  if (found != converters_.end()) return found->second;
+  if (found != converters_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second);
+    return found->second->second;
+  }
+  if (recent_.size() >= kMaxConverters) {
+    auto& [name, cd] = recent_.back();
+    if (cd != kNoConverter) iconv_close(cd);
+    converters_.erase(name);
+    recent_.pop_back();
+  }
   iconv_t cd = iconv_open("UTF-8", charset.c_str());
-  converters_.emplace(charset, cd);
+  recent_.emplace_front(charset, cd);
+  converters_.emplace(charset, recent_.begin());
   return cd;
 }
 

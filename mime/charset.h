@@ -3,7 +3,8 @@
 
 #include <iconv.h>
 
-#include <map>
+#include <list>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,19 @@ class Utf8Decoder {
   // fails.
   std::string ToUtf8(std::string_view bytes, std::string_view declared = {});
 
+  // Converters stay open for the charsets last used, at most this many: a
+  // mail may name thousands of charsets, each converter holds its tables.
+  static constexpr size_t kMaxConverters = 32;
+  size_t OpenConverters() const { return converters_.size(); }
+
  private:
+  using Entry = std::pair<std::string, iconv_t>;
+
   iconv_t Converter(const std::string& charset);
   bool Convert(std::string_view bytes, const std::string& charset, bool lenient, std::string& out);
 
-  std::map<std::string, iconv_t> converters_;
+  std::list<Entry> recent_;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> converters_;
 };
 
 // Whether bytes are valid UTF-8.
