@@ -4,34 +4,51 @@
 #include <libxml/HTMLparser.h>
 #include <strings.h>
 
+#include <cctype>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 
 namespace {
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
+struct ContextFree {
+  void operator()(htmlParserCtxt* context) const { htmlFreeParserCtxt(context); }
+};
 
-bool NameIs(const xmlNode* node, std::initializer_list<const char*> names) {
-  const char* name = reinterpret_cast<const char*>(node->name);
+bool NameIs(std::string_view name, std::initializer_list<const char*> names) {
   for (const char* candidate : names) {
-    if (strcasecmp(name, candidate) == 0) return true;
+    if (name.size() == strlen(candidate) && strncasecmp(name.data(), candidate, name.size()) == 0) {
+      return true;
+    }
   }
   return false;
 }
 
-bool IsHidden(const xmlNode* node) {
-  return NameIs(node, {"script", "style", "head", "template", "noscript"});
+bool NameIs(const xmlNode* node, std::initializer_list<const char*> names) {
+  return NameIs(reinterpret_cast<const char*>(node->name), names);
 }
 
-bool IsBlock(const xmlNode* node) {
-  return NameIs(node, {"address", "article", "aside", "blockquote", "body", "caption", "dd",
-                       "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form",
-                       "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "html", "li",
-                       "main", "nav", "ol", "p", "pre", "section", "table", "tbody", "thead",
-                       "tfoot", "tr", "ul"});
+constexpr std::initializer_list<const char*> kHidden = {"script", "style", "head", "template",
+                                                        "noscript"};
+
+bool IsHidden(const xmlNode* node) { return NameIs(node, kHidden); }
+
+bool IsBlock(std::string_view name) {
+  return NameIs(
+      name,
+      {"address", "article", "aside",    "blockquote", "body",   "caption", "dd",      "div",
+       "dl",      "dt",      "fieldset", "figcaption", "figure", "footer",  "form",    "h1",
+       "h2",      "h3",      "h4",       "h5",         "h6",     "header",  "hr",      "html",
+       "li",      "main",    "nav",      "ol",         "p",      "pre",     "section", "table",
+       "tbody",   "thead",   "tfoot",    "tr",         "ul"});
 }
+
+bool IsBlock(const xmlNode* node) { return IsBlock(reinterpret_cast<const char*>(node->name)); }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -100,17 +117,74 @@ class TextWriter {
   std::string out_;
 };
 
+bool IsNameByte(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '-'; }
+
+// The HTML without its element tree: comments and hidden elements dropped,
+// block tags and <br> as <br>, every other tag gone, text and entities kept.
+std::string Flatten(std::string_view html) {
+  std::string flat;
+  size_t at = 0;
+  while (at < html.size()) {
+    size_t open = html.find('<', at);
+    if (open == std::string_view::npos || open + 1 == html.size()) {
+      flat.append(html.substr(at));
+      break;
+    }
+    flat.append(html.substr(at, open - at));
+    std::string_view rest = html.substr(open + 1);
+    if (rest.starts_with("!--")) {
+      size_t end = html.find("-->", open + 4);
+      at = end == std::string_view::npos ? html.size() : end + 3;
+      continue;
+    }
+    bool closing = rest.starts_with('/');
+    size_t nameStart = closing ? 1 : 0;
+    size_t nameEnd = nameStart;
+    while (nameEnd < rest.size() && IsNameByte(rest[nameEnd])) ++nameEnd;
+    if (nameEnd == nameStart && rest.front() != '!' && rest.front() != '?') {
+      flat += "&lt;";  // "a < b": text, not a tag
+      at = open + 1;
+      continue;
+    }
+    std::string_view name = rest.substr(nameStart, nameEnd - nameStart);
+    size_t end = html.find('>', open);
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+    if (!closing && NameIs(name, kHidden)) {
+      std::string close = "</" + std::string(name);
+      size_t found = at;
+      while ((found = html.find("</", found)) != std::string_view::npos &&
+             strncasecmp(html.data() + found, close.c_str(), close.size()) != 0) {
+        found += 2;
+      }
+      size_t closeEnd = found == std::string_view::npos ? found : html.find('>', found);
+      at = closeEnd == std::string_view::npos ? html.size() : closeEnd + 1;
+    } else if (IsBlock(name) || NameIs(name, {"br"})) {
+      flat += "<br>";
+    }
+  }
+  return flat;
+}
+
+std::string ToText(std::string_view html, bool flatIfStopped) {
+  std::unique_ptr<htmlParserCtxt, ContextFree> context(htmlNewParserCtxt());
+  if (!context) throw std::bad_alloc();
+  std::unique_ptr<xmlDoc, DocFree> doc(htmlCtxtReadMemory(
+      context.get(), html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  // Past its depth limit the parser stops and what follows is lost: a
+  // sender could hide a mail's words so. Flat, the same text has no depth.
+  if (context->disableSAX != 0 && flatIfStopped) return ToText(Flatten(html), false);
+  if (!doc) return {};
+  TextWriter writer;
+  writer.Walk(xmlDocGetRootElement(doc.get()), false);
+  return writer.Finish();
+}
+
 }  // namespace
 
 std::string HtmlToText(std::string_view html) {
   if (html.empty()) return {};
   if (html.size() > INT_MAX) return std::string(html);
-  std::unique_ptr<xmlDoc, DocFree> doc(
-      htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                         HTML_PARSE_NONET));
-  if (!doc) return {};
-  TextWriter writer;
-  writer.Walk(xmlDocGetRootElement(doc.get()), false);
-  return writer.Finish();
+  return ToText(html, true);
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "mime/html_text.h"
+
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Nested(int depth, const std::string& inner) {
+  std::string html = "<html><head><title>t</title></head><body><p>before</p>";
+  for (int i = 0; i < depth; ++i) html += i % 2 == 0 ? "<div>" : "<span class=x>";
+  html += inner;
+  for (int i = depth - 1; i >= 0; --i) html += i % 2 == 0 ? "</div>" : "</span>";
+  return html + "<p>after &amp; more</p></body></html>";
+}
+
+// The parser stops at its depth limit: what lies deeper, and everything
+// after, must still be found, hidden parts still hidden.
+TEST(HtmlToText, KeepsTextBeyondTheParsersDepth) {
+  const std::string inner =
+      "deep <b>words</b><script>var hidden;</script><style>p {}</style><!-- note -->"
+      "<br>a &lt; b < c<br/>end";
+  for (int depth : {10, 300, 5000}) {
+    const std::string text = HtmlToText(Nested(depth, inner));
+    EXPECT_THAT(text, HasSubstr("before\n")) << depth;
+    EXPECT_THAT(text, HasSubstr("deep words\na < b < c\nend\n")) << depth;
+    EXPECT_THAT(text, HasSubstr("after & more\n")) << depth;
+    for (const char* hidden : {"hidden", "p {}", "note", "span", "<", ">t"}) {
+      EXPECT_THAT(text, Not(HasSubstr(std::string(hidden) + "\n"))) << depth << hidden;
+    }
+  }
+}
+
+}  // namespace
