@@ -4,6 +4,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "conversion/record_fields.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr std::string_view kAttachment = "[添付ファイル] ";
+// Levels of parts and attached messages walked; deeper, the text is kept as
+// it stands. GMime's parser goes about 1,000 deep.
+constexpr int kMaxDepth = 2048;
 
 // Folded lines joined: a line break followed by white space goes, the white
 // space stays. A stray CR or LF left would split the line, so it becomes a
@@ -141,26 +145,84 @@ struct MailDecoder::Impl {
     return count > 0 ? g_mime_multipart_get_part(alternative, count - 1) : nullptr;
   }
 
-  void AppendObject(GMimeObject* object, std::string& text) {
+  void AppendMessage(GMimeMessage* message, std::string& text, int depth) {
+    std::vector<std::string> header;
+    AppendHeader(message, header);
+    EndLine(text);
+    for (const std::string& line : header) text += line + "\n";
+    text += "\n";
+    AppendObject(g_mime_message_get_mime_part(message), text, depth + 1);
+  }
+
+  // Parses again, on its own, what GMime left unparsed because it lies
+  // deeper than its parser goes: a message/rfc822 part's bytes, or the body
+  // of a multipart after the header given.
+  void AppendReparsed(std::string_view head, std::string body, bool message, std::string& text,
+                      int depth) {
+    GObjectPtr<GMimeStream> stream(g_mime_stream_cat_new());
+    for (std::string_view bytes : {head, std::string_view(body)}) {
+      if (bytes.empty()) continue;
+      GObjectPtr<GMimeStream> source(g_mime_stream_mem_new());
+      g_mime_stream_write(source.get(), bytes.data(), bytes.size());
+      g_mime_stream_reset(source.get());
+      g_mime_stream_cat_add_source(GMIME_STREAM_CAT(stream.get()), source.get());
+    }
+    body = {};
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    if (message) {
+      GObjectPtr<GMimeMessage> inner(g_mime_parser_construct_message(parser.get(), options));
+      if (inner) AppendMessage(inner.get(), text, depth);
+    } else {
+      GObjectPtr<GMimeObject> inner(g_mime_parser_construct_part(parser.get(), options));
+      AppendObject(inner.get(), text, depth + 1);
+    }
+  }
+
+  // Past our own depth the bytes as they stand, so that the walk's stack
+  // stays bounded and the words are still there.
+  void AppendFlat(std::string_view bytes, std::string& text) {
+    EndLine(text);
+    text += charsets.ToUtf8(bytes);
+  }
+
+  // A multipart without parts: GMime's parser stopped at its depth and kept
+  // the rest as the prologue, or the boundary never came. Its text is kept.
+  void AppendPartless(GMimeMultipart* multipart, std::string& text, int depth) {
+    const char* prologue = g_mime_multipart_get_prologue(multipart);
+    const char* boundary = g_mime_multipart_get_boundary(multipart);
+    if (prologue == nullptr) return;
+    bool parts = boundary != nullptr && strstr(prologue, boundary) != nullptr;
+    if (!parts || depth >= kMaxDepth) {
+      AppendFlat(prologue, text);
+      return;
+    }
+    const char* type = g_mime_object_get_header(GMIME_OBJECT(multipart), "Content-Type");
+    AppendReparsed(std::string("Content-Type:") + type + "\n\n", prologue, false, text, depth);
+  }
+
+  void AppendObject(GMimeObject* object, std::string& text, int depth) {
     if (object == nullptr) return;
     if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
-      if (TypeIs(object, "multipart", "alternative")) {
-        AppendObject(Preferred(multipart), text);
-        return;
-      }
-      for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
-        AppendObject(g_mime_multipart_get_part(multipart, i), text);
+      if (g_mime_multipart_get_count(multipart) == 0) {
+        AppendPartless(multipart, text, depth);
+      } else if (TypeIs(object, "multipart", "alternative")) {
+        AppendObject(Preferred(multipart), text, depth + 1);
+      } else {
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+          AppendObject(g_mime_multipart_get_part(multipart, i), text, depth + 1);
+        }
       }
     } else if (GMIME_IS_MESSAGE_PART(object)) {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-      if (inner == nullptr) return;
-      std::vector<std::string> header;
-      AppendHeader(inner, header);
-      EndLine(text);
-      for (const std::string& line : header) text += line + "\n";
-      text += "\n";
-      AppendObject(g_mime_message_get_mime_part(inner), text);
+      if (inner != nullptr) AppendMessage(inner, text, depth);
+    } else if (GMIME_IS_PART(object) && TypeIs(object, "message", "rfc822")) {
+      // Left as a plain part past GMime's depth.
+      if (depth >= kMaxDepth) {
+        AppendFlat(Content(GMIME_PART(object)), text);
+      } else {
+        AppendReparsed({}, Content(GMIME_PART(object)), true, text, depth);
+      }
     } else if (GMIME_IS_PART(object)) {
       AppendLeaf(GMIME_PART(object), text);
     } else {
@@ -176,7 +238,7 @@ struct MailDecoder::Impl {
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
     if (message) {
       AppendHeader(message.get(), mail.header);
-      AppendObject(g_mime_message_get_mime_part(message.get()), mail.text);
+      AppendObject(g_mime_message_get_mime_part(message.get()), mail.text, 0);
     } else {
       mail.text = charsets.ToUtf8(bytes);
     }

@@ -103,6 +103,35 @@ TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
   }
 }
 
+std::string NestedMultiparts(int depth) {
+  std::string mail = "Subject: m\nContent-Type: multipart/mixed; boundary=b0\n\n";
+  for (int i = 0; i < depth; ++i) {
+    mail += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" +
+            std::to_string(i + 1) + "\n\n";
+  }
+  mail += "--b" + std::to_string(depth) + "\nContent-Type: text/plain\n\ndeep words\n";
+  for (int i = depth; i >= 0; --i) mail += "--b" + std::to_string(i) + "--\n";
+  return mail;
+}
+
+std::string NestedMessages(int depth) {
+  std::string mail;
+  for (int i = 0; i < depth; ++i) mail += "Subject: level\nContent-Type: message/rfc822\n\n";
+  return mail + "Subject: inner\n\ndeep words\n";
+}
+
+// GMime's parser stops about 1,000 levels down; the text below must stay,
+// as text, however deep.
+TEST(MimeRecordMaker, KeepsTheTextOfDeeplyNestedParts) {
+  for (const std::string& mail : {NestedMultiparts(10), NestedMultiparts(2500),
+                                  NestedMultiparts(5000), NestedMessages(10), NestedMessages(600),
+                                  NestedMessages(5000)}) {
+    const std::string record = Record(mail);
+    EXPECT_THAT(record, HasSubstr("\ndeep words\n")) << mail.size();
+    EXPECT_THAT(record, Not(HasSubstr("[添付ファイル]"))) << mail.size();
+  }
+}
+
 TEST(MimeRecordMaker, FieldsMatchWhateverTheirCaseFirstInTheHeaderOnly) {
   ConversionOptions options;
   options.includeCc = true;
