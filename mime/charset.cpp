@@ -48,9 +48,12 @@ template <typename Replace, typename Skip>
 bool RunIconv(iconv_t cd, std::string_view in, std::string& out, Replace replace, Skip skip) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.clear();
+  out.reserve(in.size() + in.size() / 2 + 16);
   char* inAt = const_cast<char*>(in.data());
   size_t inLeft = in.size();
-  std::string buffer(in.size() * 2 + 16, '\0');
+  // Converted a piece at a time: a buffer the size of the input would hold
+  // a large part twice over.
+  std::string buffer(std::min(in.size() * 2 + 16, size_t{1} << 16), '\0');
   for (;;) {
     char* outAt = buffer.data();
     size_t outLeft = buffer.size();
@@ -162,24 +165,33 @@ bool Utf8Decoder::Convert(std::string_view bytes, const std::string& charset, bo
   return RunIconv(cd, bytes, out, replace, [](const char*) { return size_t{1}; });
 }
 
-std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declared) {
-  std::string out;
-  if (IsAscii(bytes) && declared.empty()) return std::string(bytes);
+bool Utf8Decoder::Decode(std::string_view bytes, std::string_view declared, std::string& out) {
+  if (IsAscii(bytes) && declared.empty()) return false;
   if (!declared.empty()) {
     if (IsUtf8Name(declared)) {
-      if (IsValidUtf8(bytes)) return std::string(bytes);
+      if (IsValidUtf8(bytes)) return false;
     } else {
       std::string name = IconvName(declared);
-      if (Convert(bytes, name, false, out)) return out;
-      if (IsAscii(bytes) && Convert(bytes, name, true, out)) return out;
+      if (Convert(bytes, name, false, out)) return true;
+      if (IsAscii(bytes) && Convert(bytes, name, true, out)) return true;
     }
   }
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return false;
   for (const char* fallback : {"CP932", "EUC-JP"}) {
-    if (Convert(bytes, fallback, false, out)) return out;
+    if (Convert(bytes, fallback, false, out)) return true;
   }
   Convert(bytes, "ISO-8859-1", true, out);
-  return out;
+  return true;
+}
+
+std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declared) {
+  std::string out;
+  return Decode(bytes, declared, out) ? out : std::string(bytes);
+}
+
+std::string Utf8Decoder::ToUtf8Owned(std::string&& bytes, std::string_view declared) {
+  std::string out;
+  return Decode(bytes, declared, out) ? out : std::move(bytes);
 }
 
 OutputCharset::OutputCharset(const std::string& name) {

@@ -4,9 +4,9 @@
 #include <iconv.h>
 
 #include <list>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Turns text of any charset into UTF-8, with converters opened once.
 class Utf8Decoder {
@@ -22,6 +22,8 @@ class Utf8Decoder {
   // with vendor characters, say) keeps the declared charset, with 〓 for what
   // fails.
   std::string ToUtf8(std::string_view bytes, std::string_view declared = {});
+  // The same; bytes that need no change are given back, not copied.
+  std::string ToUtf8Owned(std::string&& bytes, std::string_view declared = {});
 
   // Converters stay open for the charsets last used, at most this many: a
   // mail may name thousands of charsets, each converter holds its tables.
@@ -31,6 +33,8 @@ class Utf8Decoder {
  private:
   using Entry = std::pair<std::string, iconv_t>;
 
+  // False when the bytes are UTF-8 as they are; else true with out set.
+  bool Decode(std::string_view bytes, std::string_view declared, std::string& out);
   iconv_t Converter(const std::string& charset);
   bool Convert(std::string_view bytes, const std::string& charset, bool lenient, std::string& out);
 

@@ -38,9 +38,84 @@ std::string Unfold(std::string_view raw) {
   return value;
 }
 
-void EndLine(std::string& text) {
-  if (!text.empty() && text.back() != '\n') text += '\n';
+using Pieces = std::vector<std::string>;
+
+// Adds a piece of the text, ending it with a line end so that pieces never
+// run into one another. A large part stays one piece and is never copied.
+void Add(Pieces& text, std::string piece) {
+  if (piece.empty()) return;
+  if (piece.back() != '\n') piece += '\n';
+  text.push_back(std::move(piece));
 }
+
+// Calls take(bytes) for the part's content with its transfer encoding
+// undone, a piece at a time: an attachment is counted, not held.
+template <class Take>
+void ReadContent(GMimePart* part, Take take) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return;
+  GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+  g_mime_stream_reset(raw);
+  GObjectPtr<GMimeStream> stream(g_mime_stream_filter_new(raw));
+  GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+      encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+      encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+    GObjectPtr<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(stream.get()), decode.get());
+  }
+  std::string buffer(size_t{1} << 16, '\0');
+  ssize_t got;
+  while ((got = g_mime_stream_read(stream.get(), buffer.data(), buffer.size())) > 0) {
+    take(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+}
+
+// The part's content with its transfer encoding undone, in one string no
+// larger than the encoded bytes.
+std::string Content(GMimePart* part) {
+  std::string bytes;
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  gint64 length =
+      content == nullptr ? 0 : g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
+  if (length > 0) bytes.reserve(static_cast<size_t>(length) + 1);
+  ReadContent(part, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
+size_t ContentSize(GMimePart* part) {
+  size_t size = 0;
+  ReadContent(part, [&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+// The mail's bytes as a GMime stream, without a copy: the caller's buffer
+// stays its own and must outlive the stream and all parsed from it.
+class BorrowedStream {
+ public:
+  explicit BorrowedStream(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > G_MAXUINT) {
+      stream_.reset(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+      return;
+    }
+    auto* data = reinterpret_cast<guint8*>(const_cast<char*>(bytes.data()));
+    array_ = g_byte_array_new_take(data, bytes.size());
+    stream_.reset(g_mime_stream_mem_new_with_byte_array(array_));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream_.get()), FALSE);
+  }
+  ~BorrowedStream() {
+    stream_.reset();
+    // The bytes go back to the caller: only the array's header is freed.
+    if (array_ != nullptr) g_byte_array_free(array_, FALSE);
+  }
+  BorrowedStream(const BorrowedStream&) = delete;
+  BorrowedStream& operator=(const BorrowedStream&) = delete;
+  GMimeStream* get() const { return stream_.get(); }
+
+ private:
+  GByteArray* array_ = nullptr;
+  GObjectPtr<GMimeStream> stream_;
+};
 
 bool TypeIs(GMimeObject* part, const char* type, const char* subtype) {
   return g_mime_content_type_is_type(g_mime_object_get_content_type(part), type, subtype);
@@ -93,42 +168,30 @@ struct MailDecoder::Impl {
     }
   }
 
-  // The part's content with its transfer encoding undone.
-  static std::string Content(GMimePart* part) {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (content == nullptr) return {};
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
-  }
-
   std::string PartText(GMimePart* part) {
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    return charsets.ToUtf8(Content(part), charset == nullptr ? "" : charset);
+    return charsets.ToUtf8Owned(Content(part), charset == nullptr ? "" : charset);
   }
 
-  void AppendAttachmentLine(GMimeObject* part, size_t size, std::string& text) {
+  void AppendAttachmentLine(GMimeObject* part, size_t size, Pieces& text) {
     GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
     const char* name = GMIME_IS_PART(part) ? g_mime_part_get_filename(GMIME_PART(part)) : nullptr;
-    EndLine(text);
-    text += kAttachment;
-    if (name != nullptr) text += charsets.ToUtf8(name) + " ";
-    text += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
-            std::to_string(size) + " bytes)\n";
+    std::string line(kAttachment);
+    if (name != nullptr) line += charsets.ToUtf8(name) + " ";
+    line += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
+            std::to_string(size) + " bytes)";
+    Add(text, std::move(line));
   }
 
-  void AppendLeaf(GMimePart* part, std::string& text) {
+  void AppendLeaf(GMimePart* part, Pieces& text) {
     GMimeObject* object = GMIME_OBJECT(part);
     bool attached = g_mime_part_is_attachment(part);
     if (!attached && TypeIs(object, "text", "plain")) {
-      EndLine(text);
-      text += PartText(part);
+      Add(text, PartText(part));
     } else if (!attached && TypeIs(object, "text", "html")) {
-      EndLine(text);
-      text += HtmlToText(PartText(part));
+      Add(text, HtmlToText(PartText(part)));
     } else {
-      AppendAttachmentLine(object, Content(part).size(), text);
+      AppendAttachmentLine(object, ContentSize(part), text);
     }
   }
 
@@ -145,19 +208,19 @@ struct MailDecoder::Impl {
     return count > 0 ? g_mime_multipart_get_part(alternative, count - 1) : nullptr;
   }
 
-  void AppendMessage(GMimeMessage* message, std::string& text, int depth) {
+  void AppendMessage(GMimeMessage* message, Pieces& text, int depth) {
     std::vector<std::string> header;
     AppendHeader(message, header);
-    EndLine(text);
-    for (const std::string& line : header) text += line + "\n";
-    text += "\n";
+    std::string lines;
+    for (const std::string& line : header) lines += line + "\n";
+    Add(text, lines + "\n");
     AppendObject(g_mime_message_get_mime_part(message), text, depth + 1);
   }
 
   // Parses again, on its own, what GMime left unparsed because it lies
   // deeper than its parser goes: a message/rfc822 part's bytes, or the body
   // of a multipart after the header given.
-  void AppendReparsed(std::string_view head, std::string body, bool message, std::string& text,
+  void AppendReparsed(std::string_view head, std::string body, bool message, Pieces& text,
                       int depth) {
     GObjectPtr<GMimeStream> stream(g_mime_stream_cat_new());
     for (std::string_view bytes : {head, std::string_view(body)}) {
@@ -180,14 +243,11 @@ struct MailDecoder::Impl {
 
   // Past our own depth the bytes as they stand, so that the walk's stack
   // stays bounded and the words are still there.
-  void AppendFlat(std::string_view bytes, std::string& text) {
-    EndLine(text);
-    text += charsets.ToUtf8(bytes);
-  }
+  void AppendFlat(std::string_view bytes, Pieces& text) { Add(text, charsets.ToUtf8(bytes)); }
 
   // A multipart without parts: GMime's parser stopped at its depth and kept
   // the rest as the prologue, or the boundary never came. Its text is kept.
-  void AppendPartless(GMimeMultipart* multipart, std::string& text, int depth) {
+  void AppendPartless(GMimeMultipart* multipart, Pieces& text, int depth) {
     const char* prologue = g_mime_multipart_get_prologue(multipart);
     const char* boundary = g_mime_multipart_get_boundary(multipart);
     if (prologue == nullptr) return;
@@ -200,7 +260,7 @@ struct MailDecoder::Impl {
     AppendReparsed(std::string("Content-Type:") + type + "\n\n", prologue, false, text, depth);
   }
 
-  void AppendObject(GMimeObject* object, std::string& text, int depth) {
+  void AppendObject(GMimeObject* object, Pieces& text, int depth) {
     if (object == nullptr) return;
     if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
@@ -232,7 +292,7 @@ struct MailDecoder::Impl {
 
   DecodedMail Decode(std::string_view bytes) {
     DecodedMail mail;
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    BorrowedStream stream(bytes);
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
@@ -240,10 +300,10 @@ struct MailDecoder::Impl {
       AppendHeader(message.get(), mail.header);
       AppendObject(g_mime_message_get_mime_part(message.get()), mail.text, 0);
     } else {
-      mail.text = charsets.ToUtf8(bytes);
+      Add(mail.text, charsets.ToUtf8(bytes));
     }
     // A NUL would end the text by the line rules; what follows it is kept.
-    std::erase(mail.text, '\0');
+    for (std::string& piece : mail.text) std::erase(piece, '\0');
     return mail;
   }
 };

@@ -80,11 +80,14 @@ void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, Lin
   // The decoder's lines hold no CR, LF or NUL; its text ends every line.
   for (const std::string& line : mail.header) chunk += line + '\n';
   chunk += '\n';
-  ForEachLine(mail.text, [&](std::string_view line) {
-    chunk.append(line);
-    chunk += '\n';
-    if (chunk.size() >= kChunkBytes) flush();
-  });
+  for (std::string& piece : mail.text) {
+    ForEachLine(piece, [&](std::string_view line) {
+      chunk.append(line);
+      chunk += '\n';
+      if (chunk.size() >= kChunkBytes) flush();
+    });
+    piece = {};
+  }
   flush();
   record.AppendTailTo(out);
 }
