@@ -132,6 +132,57 @@ TEST(MimeRecordMaker, KeepsTheTextOfDeeplyNestedParts) {
   }
 }
 
+// Mails written inline, each with what its record must hold and must not:
+// one case for each way the decoding could slip.
+TEST(MimeRecordMaker, DecodesWhatMailersWrite) {
+  struct Case {
+    const char* what;
+    std::string mail;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"CR LF mail, folded field",
+       "Subject: one\r\n two\r\n\tthree\r\nFrom: a@b\r\n\r\nbody\r\n",
+       {"#KSubject: one two\tthree\n", "#T one two\tthree\n", "\nbody\n"},
+       {"\r"}},
+      {"us-ascii label over UTF-8 bytes",
+       "Subject: x\nContent-Type: text/plain; charset=us-ascii\n\nnaïve 日本\n",
+       {"\nnaïve 日本\n"},
+       {"〓"}},
+      {"iso-2022-jp label over Shift_JIS bytes",
+       "Subject: x\nContent-Type: text/plain; charset=iso-2022-jp\n\n\x93\xfa\x96\x7b\x8c\xea\n",
+       {"\n日本語\n"},
+       {"〓"}},
+      {"encoded word in a quoted display name",
+       "Subject: x\nFrom: \"=?UTF-8?B?5bGx55Sw?=\" <a@b>\n\nbody\n",
+       {"#KFrom: \"山田\" <a@b>\n"},
+       {"=?UTF-8"}},
+      {"encoded word right after text",
+       "Subject: Re:=?UTF-8?B?5Lya6K2w?=\n\nbody\n",
+       {"#T Re:会議\n"},
+       {"=?UTF-8"}},
+      {"style inside the body",
+       "Subject: x\nContent-Type: text/html\n\n<html><body><style>p { color: red }</style>"
+       "<p>shown</p><script>hidden()</script></body></html>\n",
+       {"\nshown\n"},
+       {"color", "hidden"}},
+      {"text part marked as an attachment",
+       "Subject: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+       "inline text\n--b\nContent-Type: text/plain; name=notes.txt\n"
+       "Content-Disposition: attachment; filename=notes.txt\n\nattached words\n--b--\n",
+       {"\ninline text\n[添付ファイル] notes.txt (text/plain, 14 bytes)\n"},
+       {"attached words"}},
+  };
+  for (const Case& c : cases) {
+    const std::string record = Record(c.mail);
+    for (const std::string& text : c.present) EXPECT_THAT(record, HasSubstr(text)) << c.what;
+    for (const std::string& text : c.absent) {
+      EXPECT_THAT(record, Not(HasSubstr(text))) << c.what;
+    }
+  }
+}
+
 TEST(MimeRecordMaker, FieldsMatchWhateverTheirCaseFirstInTheHeaderOnly) {
   ConversionOptions options;
   options.includeCc = true;
