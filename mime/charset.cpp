@@ -90,6 +90,8 @@ bool IsUtf8Name(std::string_view name) {
   return strcasecmp(text.c_str(), "UTF-8") == 0 || strcasecmp(text.c_str(), "UTF8") == 0;
 }
 
+}  // namespace
+
 // Mail charsets that iconv knows by another name, or that mailers write with
 // their vendor's characters.
 std::string IconvName(std::string_view declared) {
@@ -100,8 +102,6 @@ std::string IconvName(std::string_view declared) {
   if (strcasecmp(name.c_str(), "x-euc-jp") == 0) return "EUC-JP";
   return name;
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;

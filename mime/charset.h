@@ -8,6 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
+// The name iconv knows a mail's charset by.
+std::string IconvName(std::string_view declared);
+
 // Turns text of any charset into UTF-8, with converters opened once.
 class Utf8Decoder {
  public:
@@ -24,6 +27,11 @@ class Utf8Decoder {
   std::string ToUtf8(std::string_view bytes, std::string_view declared = {});
   // The same; bytes that need no change are given back, not copied.
   std::string ToUtf8Owned(std::string&& bytes, std::string_view declared = {});
+
+  // Sets out to bytes of charset in UTF-8 when they convert whole.
+  bool ConvertWhole(std::string_view bytes, std::string_view charset, std::string& out) {
+    return Convert(bytes, IconvName(charset), false, out);
+  }
 
   // Converters stay open for the charsets last used, at most this many: a
   // mail may name thousands of charsets, each converter holds its tables.

@@ -9,6 +9,7 @@
 
 #include "conversion/record_fields.h"
 #include "mime/charset.h"
+#include "mime/encoded_words.h"
 #include "mime/gobject_ptr.h"
 #include "mime/html_text.h"
 
@@ -126,6 +127,8 @@ bool TypeIs(GMimeObject* part, const char* type, const char* subtype) {
 struct MailDecoder::Impl {
   GMimeParserOptions* options = nullptr;
   Utf8Decoder charsets;
+  std::vector<std::string> declared;  // the charsets the mail names
+  HeaderTextDecoder headerText{charsets, declared};
 
   Impl() {
     static std::once_flag started;
@@ -139,10 +142,37 @@ struct MailDecoder::Impl {
   ~Impl() { g_mime_parser_options_free(options); }
 
   std::string DecodeHeaderValue(const char* raw) {
-    std::string unfolded = Unfold(raw == nullptr ? "" : raw);
-    GCharPtr decoded(g_mime_utils_header_decode_text(options, unfolded.c_str()));
-    // GMime gives UTF-8; a value it left undecoded goes through the fallbacks.
-    return decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
+    return headerText.Decode(Unfold(raw == nullptr ? "" : raw));
+  }
+
+  // The raw value of a field of the object's own header section, unfolded.
+  static std::string RawField(GMimeObject* object, const char* name) {
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    const char* raw = header == nullptr ? nullptr : g_mime_header_get_raw_value(header);
+    return Unfold(raw == nullptr ? "" : raw);
+  }
+
+  // The charsets a mail names, for raw 8-bit header bytes: its parts'
+  // charset= and its encoded words'.
+  void CollectDeclared(GMimeMessage* message) {
+    declared.clear();
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(message));
+    for (int i = 0; i < g_mime_header_list_get_count(list); ++i) {
+      const char* raw = g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i));
+      if (raw != nullptr) AddEncodedWordCharsets(raw, declared);
+    }
+    g_mime_message_foreach(
+        message,
+        [](GMimeObject*, GMimeObject* part, gpointer data) {
+          const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
+          auto* names = static_cast<std::vector<std::string>*>(data);
+          if (charset != nullptr &&
+              std::find(names->begin(), names->end(), charset) == names->end()) {
+            names->emplace_back(charset);
+          }
+        },
+        &declared);
   }
 
   // The header section of a message, in the order of the mail: GMime keeps
@@ -160,7 +190,7 @@ struct MailDecoder::Impl {
       return g_mime_header_get_offset(a) < g_mime_header_get_offset(b);
     });
     for (GMimeHeader* header : headers) {
-      std::string line = charsets.ToUtf8(g_mime_header_get_name(header));
+      std::string line = headerText.Raw(g_mime_header_get_name(header));
       line += ':';
       line += DecodeHeaderValue(g_mime_header_get_raw_value(header));
       // An encoded word may hide line breaks, which would split the field.
@@ -175,9 +205,11 @@ struct MailDecoder::Impl {
 
   void AppendAttachmentLine(GMimeObject* part, size_t size, Pieces& text) {
     GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
-    const char* name = GMIME_IS_PART(part) ? g_mime_part_get_filename(GMIME_PART(part)) : nullptr;
+    std::string name =
+        HeaderParameter(RawField(part, "Content-Disposition"), "filename", headerText);
+    if (name.empty()) name = HeaderParameter(RawField(part, "Content-Type"), "name", headerText);
     std::string line(kAttachment);
-    if (name != nullptr) line += charsets.ToUtf8(name) + " ";
+    if (!name.empty()) line += OneLine(name) + " ";
     line += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
             std::to_string(size) + " bytes)";
     Add(text, std::move(line));
@@ -297,6 +329,7 @@ struct MailDecoder::Impl {
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
     if (message) {
+      CollectDeclared(message.get());
       AppendHeader(message.get(), mail.header);
       AppendObject(g_mime_message_get_mime_part(message.get()), mail.text, 0);
     } else {

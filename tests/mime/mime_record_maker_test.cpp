@@ -173,6 +173,25 @@ TEST(MimeRecordMaker, DecodesWhatMailersWrite) {
        "Content-Disposition: attachment; filename=notes.txt\n\nattached words\n--b--\n",
        {"\ninline text\n[添付ファイル] notes.txt (text/plain, 14 bytes)\n"},
        {"attached words"}},
+      {"subject split into padded words, GMime 3.2.13's fault",
+       "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROGyhC?=\n =?ISO-2022-JP?B?GyRCN28kSyREJCQkRhsoQg==?=\n"
+       " =?ISO-2022-JP?B?GyRCJDQzTkcnGyhC?=\nFrom: =?UTF-8?B?SGVsbG8=?= =?UTF-8?B?IHdvcmxk?= <h@w>"
+       "\n\nbody\n",
+       {"#T 会議の件についてご確認\n", "#KFrom: Hello world <h@w>\n"},
+       {}},
+      {"file name split into padded words",
+       "Subject: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+       "Content-Type: application/pdf; name=\"=?UTF-8?B?5Lya6K2w?= =?UTF-8?B?6LOH5paZLnBkZg==?=\"\n"
+       "Content-Disposition: attachment;\n filename*0*=UTF-8''%E4%BC%9A%E8%AD%B0;\n"
+       " filename*1*=%E8%B3%87%E6%96%99.pdf\n\n%PDF\n--b\nContent-Type: application/pdf;\n"
+       " name=\"=?UTF-8?B?5Lya6K2w?= =?UTF-8?B?6LOH5paZLnBkZg==?=\"\n\n%PDF\n--b--\n",
+       {"\n[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"
+        "[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"},
+       {}},
+      {"Latin-1 mail with raw 8-bit subject",
+       "Subject: Forma\xe7\xe3o\nContent-Type: text/plain; charset=iso-8859-1\n\nol\xe1\n",
+       {"#T Formação\n", "\nolá\n"},
+       {}},
   };
   for (const Case& c : cases) {
     const std::string record = Record(c.mail);
