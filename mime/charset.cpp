@@ -100,6 +100,11 @@ std::string IconvName(std::string_view declared) {
     if (strcasecmp(name.c_str(), sjis) == 0) return "CP932";
   }
   if (strcasecmp(name.c_str(), "x-euc-jp") == 0) return "EUC-JP";
+  // Outlook's label for Korean, which iconv does not know: Windows' code
+  // page 949 is what it writes.
+  for (const char* korean : {"ks_c_5601-1987", "ks_c_5601", "ksc5601", "ksc_5601"}) {
+    if (strcasecmp(name.c_str(), korean) == 0) return "CP949";
+  }
   return name;
 }
 

@@ -188,6 +188,11 @@ TEST(MimeRecordMaker, DecodesWhatMailersWrite) {
        {"\n[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"
         "[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"},
        {}},
+      {"Outlook's label for Korean",
+       "Subject: =?ks_c_5601-1987?B?yLjAxyDA2rfh?=\nContent-Type: text/plain; "
+       "charset=\"ks_c_5601-1987\"\n\n\xbe\xc8\xb3\xe7\n",
+       {"#T 회의 자료\n", "\n안녕\n"},
+       {}},
       {"Latin-1 mail with raw 8-bit subject",
        "Subject: Forma\xe7\xe3o\nContent-Type: text/plain; charset=iso-8859-1\n\nol\xe1\n",
        {"#T Formação\n", "\nolá\n"},
