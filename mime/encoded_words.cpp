@@ -108,13 +108,6 @@ bool SameCharset(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-void AddOnce(std::string_view charset, std::vector<std::string>& charsets) {
-  for (const std::string& known : charsets) {
-    if (SameCharset(known, charset)) return;
-  }
-  charsets.emplace_back(charset);
-}
-
 }  // namespace
 
 std::string HeaderTextDecoder::Raw(std::string_view bytes) {
@@ -162,10 +155,18 @@ std::string HeaderTextDecoder::Decode(std::string_view value) {
   return text;
 }
 
+void AddDeclaredCharset(std::string_view charset, std::vector<std::string>& charsets) {
+  if (charsets.size() >= kMaxDeclaredCharsets) return;
+  for (const std::string& known : charsets) {
+    if (SameCharset(known, charset)) return;
+  }
+  charsets.emplace_back(charset);
+}
+
 void AddEncodedWordCharsets(std::string_view value, std::vector<std::string>& charsets) {
   for (size_t at = value.find("=?"); at != std::string_view::npos; at = value.find("=?", at + 1)) {
     std::optional<EncodedWord> word = ParseWord(value.substr(at));
-    if (word) AddOnce(word->charset, charsets);
+    if (word) AddDeclaredCharset(word->charset, charsets);
   }
 }
 

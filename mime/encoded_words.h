@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,12 @@ class HeaderTextDecoder {
   const std::vector<std::string>& declared_;
 };
 
-// Adds to charsets (once each) the charsets of the encoded words in value.
+// Adds charset to the charsets a mail declares, once, and no more than a
+// few: each is tried on every raw header, and a mail may name thousands.
+inline constexpr size_t kMaxDeclaredCharsets = 8;
+void AddDeclaredCharset(std::string_view charset, std::vector<std::string>& charsets);
+
+// Adds the charsets of the encoded words in value, as AddDeclaredCharset.
 void AddEncodedWordCharsets(std::string_view value, std::vector<std::string>& charsets);
 
 // A parameter of a Content-Type or Content-Disposition value (its name

@@ -56,6 +56,7 @@ void ReadContent(GMimePart* part, Take take) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return;
   GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+  if (raw == nullptr) return;
   g_mime_stream_reset(raw);
   GObjectPtr<GMimeStream> stream(g_mime_stream_filter_new(raw));
   GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
@@ -167,10 +168,7 @@ struct MailDecoder::Impl {
         [](GMimeObject*, GMimeObject* part, gpointer data) {
           const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
           auto* names = static_cast<std::vector<std::string>*>(data);
-          if (charset != nullptr &&
-              std::find(names->begin(), names->end(), charset) == names->end()) {
-            names->emplace_back(charset);
-          }
+          if (charset != nullptr) AddDeclaredCharset(charset, *names);
         },
         &declared);
   }
@@ -289,7 +287,8 @@ struct MailDecoder::Impl {
       return;
     }
     const char* type = g_mime_object_get_header(GMIME_OBJECT(multipart), "Content-Type");
-    AppendReparsed(std::string("Content-Type:") + type + "\n\n", prologue, false, text, depth);
+    std::string head = std::string("Content-Type:") + (type == nullptr ? "" : type) + "\n\n";
+    AppendReparsed(head, prologue, false, text, depth);
   }
 
   void AppendObject(GMimeObject* object, Pieces& text, int depth) {

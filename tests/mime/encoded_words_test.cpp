@@ -57,6 +57,11 @@ TEST(HeaderTextDecoder, RawBytesTryTheMailsCharsetsFirst) {
   std::vector<std::string> found;
   AddEncodedWordCharsets("=?koi8-r?B?YQ==?= =?KOI8-R?Q?b?= x =?utf-8*en?Q?c?=", found);
   EXPECT_EQ(found, (std::vector<std::string>{"koi8-r", "utf-8"}));
+  // Each is tried on every raw header: a mail naming thousands gets a few.
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "=?CP932//x" + std::to_string(i) + "?Q?a?= ";
+  AddEncodedWordCharsets(many, found);
+  EXPECT_EQ(found.size(), kMaxDeclaredCharsets);
 }
 
 TEST(HeaderParameter, JoinsContinuationsAndDecodesEveryForm) {
