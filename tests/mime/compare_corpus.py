@@ -6,9 +6,9 @@ email package, policy.default) over the corpus of real-shaped mail.
 Usage: compare_corpus.py MAIL2REN CORPUS_FOLDER
 
 For every message (each *.eml, each message of each *.mbox): the subject
-must be equal after white space is normalised, and the first line of the
-text Python finds (plain text, else HTML without its tags) must be found in
-the record. Where Python is wrong, the case is listed below with the reason;
+must be equal after white space is normalised, the first line of the text
+Python finds (plain text, else HTML without its tags) must be found in the
+record, and so must every attachment's file name. Where Python is wrong, the case is listed below with the reason;
 a listed case that agrees is an error too, so that the list stays true.
 Prints the figures; exits 1 on any disagreement.
 """
@@ -22,7 +22,8 @@ import tempfile
 from email import policy
 from email.parser import BytesParser
 
-# (file, message number from 1, "subject" or "text") -> why Python is wrong.
+# (file, message number from 1, "subject", "text" or "file names") -> why
+# Python is wrong.
 PYTHON_WRONG = {
     ("mobile_sjis_split_char.eml", 1, "subject"):
         "a Shift_JIS character split across two encoded words: Python decodes "
@@ -34,6 +35,11 @@ PYTHON_WRONG = {
     ("outlook_latin1_raw_subject.eml", 1, "subject"):
         "raw 8-bit bytes in a header: Python shows them as U+FFFD instead of "
         "reading them in the charset the mail declares (ISO-8859-1)",
+    ("windows1252_raw_subject.eml", 1, "subject"):
+        "raw 8-bit bytes in a header, as above (windows-1252 declared)",
+    ("utf8_no_content_type.eml", 1, "text"):
+        "an 8-bit body without a charset: Python reads it as ASCII and shows "
+        "U+FFFD; the bytes are valid UTF-8, as mailers send them today",
     ("subject_space_before_colon.eml", 1, "subject"):
         "RFC 5322's obsolete syntax allows white space before the colon; Python "
         "does not take 'Subject     :' as the Subject field",
@@ -105,15 +111,20 @@ def main():
                 continue
             for number, (raw, (subject, body)) in enumerate(zip(mails, ours), 1):
                 message = BytesParser(policy=policy.default).parsebytes(raw)
+                files = [normalise(part.get_filename()) for part in message.walk()
+                         if part.get_filename()]
                 theirs = {"subject": normalise(str(message["subject"] or "")),
-                          "text": first_text_line(message)}
-                mine = {"subject": normalise(subject or ""), "text": normalise(" ".join(body))}
-                for what in ("subject", "text"):
-                    if what == "text" and theirs["text"] is None:
+                          "text": first_text_line(message),
+                          "file names": "\n".join(files) or None}
+                record = normalise(" ".join(body))
+                mine = {"subject": normalise(subject or ""), "text": record,
+                        "file names": "\n".join(f for f in files if f in record)}
+                for what in ("subject", "text", "file names"):
+                    if what != "subject" and theirs[what] is None:
                         continue
                     checked += 1
-                    same = (mine[what] == theirs[what] if what == "subject"
-                            else theirs[what] in mine[what])
+                    same = (theirs[what] in mine[what] if what == "text"
+                            else mine[what] == theirs[what])
                     key = (name, number, what)
                     if key in PYTHON_WRONG:
                         listed += 1
