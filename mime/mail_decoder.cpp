@@ -96,7 +96,11 @@ size_t ContentSize(GMimePart* part) {
 class BorrowedStream {
  public:
   explicit BorrowedStream(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > G_MAXUINT) {
+    if (bytes.empty()) {
+      stream_.reset(g_mime_stream_mem_new());
+      return;
+    }
+    if (bytes.size() > G_MAXUINT) {
       stream_.reset(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
       return;
     }
