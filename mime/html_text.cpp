@@ -171,9 +171,11 @@ std::string ToText(std::string_view html, bool flatIfStopped) {
   if (!context) throw std::bad_alloc();
   std::unique_ptr<xmlDoc, DocFree> doc(htmlCtxtReadMemory(
       context.get(), html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+          XML_PARSE_HUGE));
   // Past its depth limit the parser stops and what follows is lost: a
   // sender could hide a mail's words so. Flat, the same text has no depth.
+  // (Without XML_PARSE_HUGE it would stop at 10 MB of text as well.)
   if (context->disableSAX != 0 && flatIfStopped) return ToText(Flatten(html), false);
   if (!doc) return {};
   TextWriter writer;

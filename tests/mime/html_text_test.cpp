@@ -36,4 +36,13 @@ TEST(HtmlToText, KeepsTextBeyondTheParsersDepth) {
   }
 }
 
+// libxml2 stops at a text node of 10 MB unless told otherwise.
+TEST(HtmlToText, KeepsTextAfterAHugeTextNode) {
+  std::string html = "<p>";
+  for (int i = 0; i < 2'200'000; ++i) html += "word ";
+  const std::string text = HtmlToText(html + "</p><p>end</p>");
+  EXPECT_EQ(text.size(), 11'000'004u);
+  EXPECT_TRUE(text.ends_with("word\nend\n"));
+}
+
 }  // namespace
