@@ -78,6 +78,7 @@ TEST(HeaderParameter, JoinsContinuationsAndDecodesEveryForm) {
       {"attachment; filename=old.txt; filename*=UTF-8''%E6%97%A5.txt", "日.txt"},
       {"attachment;filename = plain.txt ; size=3", "plain.txt"},
       {"attachment; filenamex=no.txt; name=no.txt", ""},
+      {"attachment; filename*0=a; filename*1x=b; filename*99999999999=c; filename*2=d", "ad"},
       {"attachment", ""},
   };
   Utf8Decoder charsets;

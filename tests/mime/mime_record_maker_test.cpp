@@ -4,12 +4,21 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/test_files.h"
 
 namespace {
+
+// A GLib critical is a call GMime refused (a null where an object was due):
+// a slip in the decoder, so the test fails at once.
+class FatalCriticals : public ::testing::Environment {
+ public:
+  void SetUp() override { g_log_set_always_fatal(G_LOG_LEVEL_CRITICAL); }
+};
+const auto* const kFatalCriticals = ::testing::AddGlobalTestEnvironment(new FatalCriticals);
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -114,6 +123,13 @@ std::string NestedMultiparts(int depth) {
   return mail;
 }
 
+// The deepest part in base64: its text shows only when the part is parsed.
+std::string NestedMultiparts(int depth, const std::string& deepest) {
+  std::string mail = NestedMultiparts(depth);
+  const std::string plain = "Content-Type: text/plain\n\ndeep words\n";
+  return mail.replace(mail.find(plain), plain.size(), deepest);
+}
+
 std::string NestedMessages(int depth) {
   std::string mail;
   for (int i = 0; i < depth; ++i) mail += "Subject: level\nContent-Type: message/rfc822\n\n";
@@ -123,13 +139,18 @@ std::string NestedMessages(int depth) {
 // GMime's parser stops about 1,000 levels down; the text below must stay,
 // as text, however deep.
 TEST(MimeRecordMaker, KeepsTheTextOfDeeplyNestedParts) {
-  for (const std::string& mail : {NestedMultiparts(10), NestedMultiparts(2500),
-                                  NestedMultiparts(5000), NestedMessages(10), NestedMessages(600),
-                                  NestedMessages(5000)}) {
+  for (const std::string& mail :
+       {NestedMultiparts(10), NestedMultiparts(2500), NestedMultiparts(5000), NestedMessages(10),
+        NestedMessages(600), NestedMessages(5000)}) {
     const std::string record = Record(mail);
     EXPECT_THAT(record, HasSubstr("\ndeep words\n")) << mail.size();
     EXPECT_THAT(record, Not(HasSubstr("[添付ファイル]"))) << mail.size();
   }
+  // Below GMime's depth and above ours, parsed again: decoded, not flat.
+  const std::string record = Record(NestedMultiparts(
+      1500, "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\nZGVlcCB3b3Jkcw==\n"));
+  EXPECT_THAT(record, HasSubstr("\ndeep words\n"));
+  EXPECT_THAT(record, Not(HasSubstr("ZGVlcCB3b3Jkcw==")));
 }
 
 // Mails written inline, each with what its record must hold and must not:
