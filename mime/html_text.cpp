@@ -57,12 +57,30 @@ class TextWriter {
   void Walk(const xmlNode* node, bool pre) {
     for (; node != nullptr; node = node->next) {
       if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        Text(reinterpret_cast<const char*>(node->content), pre);
+        if (node->content != nullptr) Text(reinterpret_cast<const char*>(node->content), pre);
       } else if (node->type == XML_ELEMENT_NODE && !IsHidden(node)) {
         Element(node, pre);
       }
     }
   }
+
+  void Text(std::string_view text, bool pre) {
+    if (pre) {
+      out_ += text;
+      return;
+    }
+    for (char c : text) {
+      if (!IsSpace(c)) {
+        out_ += c;
+      } else if (!AtLineStart() && out_.back() != ' ' && out_.back() != '\t') {
+        out_ += ' ';
+      }
+    }
+  }
+  void LineStart() {
+    if (!AtLineStart()) out_ += '\n';
+  }
+  void Break() { out_ += '\n'; }
 
   std::string Finish() {
     std::string text;
@@ -93,44 +111,82 @@ class TextWriter {
     if (block) LineStart();
   }
 
-  void Text(const char* text, bool pre) {
-    if (text == nullptr) return;
-    if (pre) {
-      out_ += text;
-      return;
-    }
-    for (const char* at = text; *at != '\0'; ++at) {
-      if (!IsSpace(*at)) {
-        out_ += *at;
-      } else if (!AtLineStart() && out_.back() != ' ' && out_.back() != '\t') {
-        out_ += ' ';
-      }
-    }
-  }
-
   bool AtLineStart() const { return out_.empty() || out_.back() == '\n'; }
-  void LineStart() {
-    if (!AtLineStart()) out_ += '\n';
-  }
-  void Break() { out_ += '\n'; }
 
   std::string out_;
 };
 
 bool IsNameByte(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
-// The HTML without its element tree: comments and hidden elements dropped,
-// block tags and <br> as <br>, every other tag gone, text and entities kept.
-std::string Flatten(std::string_view html) {
-  std::string flat;
+void AppendUtf8(unsigned code, std::string& out) {
+  // As libxml2 does: no NUL, U+FFFD for what is no character.
+  if (code == 0) return;
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Text with its character references decoded (&amp; &#233; &#xE9;), by
+// libxml2's table of HTML entities; what is no reference stays as it is.
+std::string DecodeReferences(std::string_view text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t amp = text.find('&', at);
+    size_t semicolon = amp == std::string_view::npos ? amp : text.find(';', amp);
+    if (semicolon == std::string_view::npos || semicolon - amp > 32) {
+      out.append(text.substr(at, amp == std::string_view::npos ? amp : amp + 1 - at));
+      at = amp == std::string_view::npos ? text.size() : amp + 1;
+      continue;
+    }
+    out.append(text.substr(at, amp - at));
+    std::string name(text.substr(amp + 1, semicolon - amp - 1));
+    at = semicolon + 1;
+    if (name.size() > 1 && name[0] == '#') {
+      bool hex = name[1] == 'x' || name[1] == 'X';
+      std::string digits = name.substr(hex ? 2 : 1);
+      if (!digits.empty() && digits.size() <= 8 &&
+          digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+              std::string::npos) {
+        AppendUtf8(static_cast<unsigned>(std::stoul(digits, nullptr, hex ? 16 : 10)), out);
+        continue;
+      }
+    } else if (const htmlEntityDesc* entity =
+                   htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()))) {
+      AppendUtf8(entity->value, out);
+      continue;
+    }
+    out.append(text.substr(amp, semicolon + 1 - amp));
+  }
+  return out;
+}
+
+// The text of HTML read without its element tree, for what the parser
+// cannot take: comments and hidden elements dropped, block tags and <br> as
+// line breaks, every other tag gone, text as the tree walk writes it.
+std::string FlatText(std::string_view html) {
+  TextWriter writer;
   size_t at = 0;
   while (at < html.size()) {
     size_t open = html.find('<', at);
     if (open == std::string_view::npos || open + 1 == html.size()) {
-      flat.append(html.substr(at));
+      writer.Text(DecodeReferences(html.substr(at)), false);
       break;
     }
-    flat.append(html.substr(at, open - at));
+    writer.Text(DecodeReferences(html.substr(at, open - at)), false);
     std::string_view rest = html.substr(open + 1);
     if (rest.starts_with("!--")) {
       size_t end = html.find("-->", open + 4);
@@ -142,7 +198,7 @@ std::string Flatten(std::string_view html) {
     size_t nameEnd = nameStart;
     while (nameEnd < rest.size() && IsNameByte(rest[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart && rest.front() != '!' && rest.front() != '?') {
-      flat += "&lt;";  // "a < b": text, not a tag
+      writer.Text("<", false);  // "a < b": text, not a tag
       at = open + 1;
       continue;
     }
@@ -159,24 +215,25 @@ std::string Flatten(std::string_view html) {
       }
       size_t closeEnd = found == std::string_view::npos ? found : html.find('>', found);
       at = closeEnd == std::string_view::npos ? html.size() : closeEnd + 1;
-    } else if (IsBlock(name) || NameIs(name, {"br"})) {
-      flat += "<br>";
+    } else if (NameIs(name, {"br"})) {
+      writer.Break();
+    } else if (IsBlock(name)) {
+      writer.LineStart();
     }
   }
-  return flat;
+  return writer.Finish();
 }
 
-std::string ToText(std::string_view html, bool flatIfStopped) {
+std::string ToText(std::string_view html) {
   std::unique_ptr<htmlParserCtxt, ContextFree> context(htmlNewParserCtxt());
   if (!context) throw std::bad_alloc();
   std::unique_ptr<xmlDoc, DocFree> doc(htmlCtxtReadMemory(
       context.get(), html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
-      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-          XML_PARSE_HUGE));
-  // Past its depth limit the parser stops and what follows is lost: a
-  // sender could hide a mail's words so. Flat, the same text has no depth.
-  // (Without XML_PARSE_HUGE it would stop at 10 MB of text as well.)
-  if (context->disableSAX != 0 && flatIfStopped) return ToText(Flatten(html), false);
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+  // The parser stops past 256 levels of elements (keeping the tree and the
+  // walk over it shallow) and at a text of 10 MB: what follows would be
+  // lost, and a sender could hide a mail's words so. Read flat instead.
+  if (context->disableSAX != 0) return FlatText(html);
   if (!doc) return {};
   TextWriter writer;
   writer.Walk(xmlDocGetRootElement(doc.get()), false);
@@ -188,5 +245,5 @@ std::string ToText(std::string_view html, bool flatIfStopped) {
 std::string HtmlToText(std::string_view html) {
   if (html.empty()) return {};
   if (html.size() > INT_MAX) return std::string(html);
-  return ToText(html, true);
+  return ToText(html);
 }

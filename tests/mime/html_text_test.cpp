@@ -24,11 +24,13 @@ std::string Nested(int depth, const std::string& inner) {
 TEST(HtmlToText, KeepsTextBeyondTheParsersDepth) {
   const std::string inner =
       "deep <b>words</b><script>var hidden;</script><style>p {}</style><!-- note -->"
-      "<br>a &lt; b < c<br/>end";
-  for (int depth : {10, 300, 5000}) {
+      "<br>a &lt; b < c<br/>&#233;&#xE9;&eacute;&#0; &nosuch; AT&T<div>end</div>";
+  for (int depth : {10, 300, 5000, 200'000}) {
     const std::string text = HtmlToText(Nested(depth, inner));
     EXPECT_THAT(text, HasSubstr("before\n")) << depth;
-    EXPECT_THAT(text, HasSubstr("deep words\na < b < c\nend\n")) << depth;
+    EXPECT_THAT(text,
+                HasSubstr("deep words\na < b < c\nééé &nosuch; AT&T\nend\n"))
+        << depth;
     EXPECT_THAT(text, HasSubstr("after & more\n")) << depth;
     for (const char* hidden : {"hidden", "p {}", "note", "span", "<", ">t"}) {
       EXPECT_THAT(text, Not(HasSubstr(std::string(hidden) + "\n"))) << depth << hidden;
