@@ -21,4 +21,30 @@ TEST(Utf8Decoder, KeepsABoundedNumberOfConverters) {
   }
 }
 
+// Undeclared or wrongly declared bytes: each guess in its turn, Latin-1
+// last, which reads any bytes.
+TEST(Utf8Decoder, GuessesInOrder) {
+  struct Case {
+    const char* bytes;
+    const char* declared;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", "", "plain"},
+      {"caf\xc3\xa9", "", "café"},
+      {"\x89\xef\x8b\x63", "", "会議"},
+      {"\xc5\xec\xb5\xfe", "", "東京"},
+      {"caf\xe9 \xff", "", "café ÿ"},
+      {"caf\xe9", "ISO-8859-15", "café"},
+      {"caf\xc3\xa9", "us-ascii", "café"},
+      {"\x93\xfa\x96\x7b", "iso-2022-jp", "日本"},
+      {"\x1b$B$\"\x1b(B", "ISO-2022-JP", "あ"},
+  };
+  Utf8Decoder decoder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decoder.ToUtf8(c.bytes, c.declared), c.expected) << c.bytes;
+    EXPECT_EQ(decoder.ToUtf8Owned(c.bytes, c.declared), c.expected) << c.bytes;
+  }
+}
+
 }  // namespace

@@ -78,6 +78,8 @@ TEST(HeaderParameter, JoinsContinuationsAndDecodesEveryForm) {
       {"attachment; filename=old.txt; filename*=UTF-8''%E6%97%A5.txt", "日.txt"},
       {"attachment;filename = plain.txt ; size=3", "plain.txt"},
       {"attachment; filenamex=no.txt; name=no.txt", ""},
+      {"attachment; filename*=UTF-8''my_%E6%97%A5.txt", "my_日.txt"},
+      {"attachment; filename*0*=UTF-8''a_b; filename*1*=%E6%97%A5_c.txt", "a_b日_c.txt"},
       {"attachment; filename*0=a; filename*1x=b; filename*99999999999=c; filename*2=d", "ad"},
       {"attachment", ""},
   };

@@ -28,9 +28,7 @@ TEST(HtmlToText, KeepsTextBeyondTheParsersDepth) {
   for (int depth : {10, 300, 5000, 200'000}) {
     const std::string text = HtmlToText(Nested(depth, inner));
     EXPECT_THAT(text, HasSubstr("before\n")) << depth;
-    EXPECT_THAT(text,
-                HasSubstr("deep words\na < b < c\nééé &nosuch; AT&T\nend\n"))
-        << depth;
+    EXPECT_THAT(text, HasSubstr("deep words\na < b < c\nééé &nosuch; AT&T\nend\n")) << depth;
     EXPECT_THAT(text, HasSubstr("after & more\n")) << depth;
     for (const char* hidden : {"hidden", "p {}", "note", "span", "<", ">t"}) {
       EXPECT_THAT(text, Not(HasSubstr(std::string(hidden) + "\n"))) << depth << hidden;
