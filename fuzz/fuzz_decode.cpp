@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The MIME decoding path on any bytes: never a crash, a hang or a leak, and
-// every record well formed in the output charset (valid UTF-8 for UTF-8): "#S" first, "#E" and an
-// empty line last, tag lines only in their places, no body line a tag.
+// every record well formed in each output charset (UTF-8, CP932,
+// ASCII//TRANSLIT; valid UTF-8 for UTF-8): "#S" first, "#E" and an empty
+// line last, tag lines only in their places, no body line a tag.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   static MimeRecordMaker utf8(options, "UTF-8");
   static MimeRecordMaker cp932(options, "CP932");
-  for (MimeRecordMaker* maker : {&utf8, &cp932}) {
+  // Transliteration writes full-width "＃Ｅ" as "#E": still no tag.
+  static MimeRecordMaker ascii(options, "ASCII//TRANSLIT");
+  for (MimeRecordMaker* maker : {&utf8, &cp932, &ascii}) {
     FileBytes bytes{std::make_unique<char[]>(size), size};
     if (size > 0) std::memcpy(bytes.data.get(), data, size);
     LineList out;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -47,9 +48,12 @@ template <typename Replace, typename Skip>
 bool RunIconv(iconv_t cd, std::string_view in, std::string& out, Replace replace, Skip skip) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.clear();
+  out.reserve(in.size() + in.size() / 2 + 16);
   char* inAt = const_cast<char*>(in.data());
   size_t inLeft = in.size();
-  std::string buffer(in.size() * 2 + 16, '\0');
+  // Converted a piece at a time: a buffer the size of the input would hold
+  // a large part twice over.
+  std::string buffer(std::min(in.size() * 2 + 16, size_t{1} << 16), '\0');
   for (;;) {
     char* outAt = buffer.data();
     size_t outLeft = buffer.size();
@@ -86,6 +90,8 @@ bool IsUtf8Name(std::string_view name) {
   return strcasecmp(text.c_str(), "UTF-8") == 0 || strcasecmp(text.c_str(), "UTF8") == 0;
 }
 
+}  // namespace
+
 // Mail charsets that iconv knows by another name, or that mailers write with
 // their vendor's characters.
 std::string IconvName(std::string_view declared) {
@@ -94,10 +100,13 @@ std::string IconvName(std::string_view declared) {
     if (strcasecmp(name.c_str(), sjis) == 0) return "CP932";
   }
   if (strcasecmp(name.c_str(), "x-euc-jp") == 0) return "EUC-JP";
+  // Outlook's label for Korean, which iconv does not know: Windows' code
+  // page 949 is what it writes.
+  for (const char* korean : {"ks_c_5601-1987", "ks_c_5601", "ksc5601", "ksc_5601"}) {
+    if (strcasecmp(name.c_str(), korean) == 0) return "CP949";
+  }
   return name;
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
   size_t i = 0;
@@ -127,16 +136,26 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 Utf8Decoder::~Utf8Decoder() {
-  for (auto& [name, cd] : converters_) {
+  for (auto& [name, cd] : recent_) {
     if (cd != kNoConverter) iconv_close(cd);
   }
 }
 
 iconv_t Utf8Decoder::Converter(const std::string& charset) {
   auto found = converters_.find(charset);
-  if (found != converters_.end()) return found->second;
+  if (found != converters_.end()) {
+    recent_.splice(recent_.begin(), recent_, found->second);
+    return found->second->second;
+  }
+  if (recent_.size() >= kMaxConverters) {
+    auto& [name, cd] = recent_.back();
+    if (cd != kNoConverter) iconv_close(cd);
+    converters_.erase(name);
+    recent_.pop_back();
+  }
   iconv_t cd = iconv_open("UTF-8", charset.c_str());
-  converters_.emplace(charset, cd);
+  recent_.emplace_front(charset, cd);
+  converters_.emplace(charset, recent_.begin());
   return cd;
 }
 
@@ -151,27 +170,42 @@ bool Utf8Decoder::Convert(std::string_view bytes, const std::string& charset, bo
   return RunIconv(cd, bytes, out, replace, [](const char*) { return size_t{1}; });
 }
 
-std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declared) {
-  std::string out;
-  if (IsAscii(bytes) && declared.empty()) return std::string(bytes);
+bool Utf8Decoder::Decode(std::string_view bytes, std::string_view declared, std::string& out) {
+  if (IsAscii(bytes) && declared.empty()) return false;
   if (!declared.empty()) {
     if (IsUtf8Name(declared)) {
-      if (IsValidUtf8(bytes)) return std::string(bytes);
+      if (IsValidUtf8(bytes)) return false;
     } else {
       std::string name = IconvName(declared);
-      if (Convert(bytes, name, false, out)) return out;
-      if (IsAscii(bytes) && Convert(bytes, name, true, out)) return out;
+      if (Convert(bytes, name, false, out)) return true;
+      if (IsAscii(bytes) && Convert(bytes, name, true, out)) return true;
     }
   }
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return false;
   for (const char* fallback : {"CP932", "EUC-JP"}) {
-    if (Convert(bytes, fallback, false, out)) return out;
+    if (Convert(bytes, fallback, false, out)) return true;
   }
   Convert(bytes, "ISO-8859-1", true, out);
-  return out;
+  return true;
+}
+
+std::string Utf8Decoder::ToUtf8(std::string_view bytes, std::string_view declared) {
+  std::string out;
+  return Decode(bytes, declared, out) ? out : std::string(bytes);
+}
+
+std::string Utf8Decoder::ToUtf8Owned(std::string&& bytes, std::string_view declared) {
+  std::string out;
+  return Decode(bytes, declared, out) ? out : std::move(bytes);
 }
 
 OutputCharset::OutputCharset(const std::string& name) {
+  // iconv's IGNORE reports what it dropped only at the end of the input, so
+  // no 〓 could stand where a character was: refused rather than words lost.
+  // TRANSLIT is welcome: the escape rules see its output.
+  if (strcasestr(name.c_str(), "IGNORE") != nullptr && name.find('/') != std::string::npos) {
+    throw std::invalid_argument("charset '" + name + "': //IGNORE would drop characters unseen");
+  }
   converter_ = iconv_open(name.c_str(), "UTF-8");
   if (converter_ == kNoConverter) throw std::invalid_argument("unknown charset '" + name + "'");
   utf8_ = IsUtf8Name(name);

@@ -3,9 +3,13 @@
 
 #include <iconv.h>
 
-#include <map>
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+// The name iconv knows a mail's charset by.
+std::string IconvName(std::string_view declared);
 
 // Turns text of any charset into UTF-8, with converters opened once.
 class Utf8Decoder {
@@ -21,12 +25,29 @@ class Utf8Decoder {
   // with vendor characters, say) keeps the declared charset, with 〓 for what
   // fails.
   std::string ToUtf8(std::string_view bytes, std::string_view declared = {});
+  // The same; bytes that need no change are given back, not copied.
+  std::string ToUtf8Owned(std::string&& bytes, std::string_view declared = {});
+
+  // Sets out to bytes of charset in UTF-8 when they convert whole.
+  bool ConvertWhole(std::string_view bytes, std::string_view charset, std::string& out) {
+    return Convert(bytes, IconvName(charset), false, out);
+  }
+
+  // Converters stay open for the charsets last used, at most this many: a
+  // mail may name thousands of charsets, each converter holds its tables.
+  static constexpr size_t kMaxConverters = 32;
+  size_t OpenConverters() const { return converters_.size(); }
 
  private:
+  using Entry = std::pair<std::string, iconv_t>;
+
+  // False when the bytes are UTF-8 as they are; else true with out set.
+  bool Decode(std::string_view bytes, std::string_view declared, std::string& out);
   iconv_t Converter(const std::string& charset);
   bool Convert(std::string_view bytes, const std::string& charset, bool lenient, std::string& out);
 
-  std::map<std::string, iconv_t> converters_;
+  std::list<Entry> recent_;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> converters_;
 };
 
 // Whether bytes are valid UTF-8.

@@ -4,16 +4,21 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "conversion/record_fields.h"
 #include "mime/charset.h"
+#include "mime/encoded_words.h"
 #include "mime/gobject_ptr.h"
 #include "mime/html_text.h"
 
 namespace {
 
 constexpr std::string_view kAttachment = "[添付ファイル] ";
+// Levels of parts and attached messages walked; deeper, the text is kept as
+// it stands. GMime's parser goes about 1,000 deep.
+constexpr int kMaxDepth = 2048;
 
 // Folded lines joined: a line break followed by white space goes, the white
 // space stays. A stray CR or LF left would split the line, so it becomes a
@@ -34,9 +39,89 @@ std::string Unfold(std::string_view raw) {
   return value;
 }
 
-void EndLine(std::string& text) {
-  if (!text.empty() && text.back() != '\n') text += '\n';
+using Pieces = std::vector<std::string>;
+
+// Adds a piece of the text, ending it with a line end so that pieces never
+// run into one another. A large part stays one piece and is never copied.
+void Add(Pieces& text, std::string piece) {
+  if (piece.empty()) return;
+  if (piece.back() != '\n') piece += '\n';
+  text.push_back(std::move(piece));
 }
+
+// Calls take(bytes) for the part's content with its transfer encoding
+// undone, a piece at a time: an attachment is counted, not held.
+template <class Take>
+void ReadContent(GMimePart* part, Take take) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return;
+  GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+  if (raw == nullptr) return;
+  g_mime_stream_reset(raw);
+  GObjectPtr<GMimeStream> stream(g_mime_stream_filter_new(raw));
+  GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64 ||
+      encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+      encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+    GObjectPtr<GMimeFilter> decode(g_mime_filter_basic_new(encoding, FALSE));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(stream.get()), decode.get());
+  }
+  std::string buffer(size_t{1} << 16, '\0');
+  ssize_t got;
+  while ((got = g_mime_stream_read(stream.get(), buffer.data(), buffer.size())) > 0) {
+    take(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+}
+
+// The part's content with its transfer encoding undone, in one string no
+// larger than the encoded bytes.
+std::string Content(GMimePart* part) {
+  std::string bytes;
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  gint64 length =
+      content == nullptr ? 0 : g_mime_stream_length(g_mime_data_wrapper_get_stream(content));
+  if (length > 0) bytes.reserve(static_cast<size_t>(length) + 1);
+  ReadContent(part, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
+size_t ContentSize(GMimePart* part) {
+  size_t size = 0;
+  ReadContent(part, [&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+// The mail's bytes as a GMime stream, without a copy: the caller's buffer
+// stays its own and must outlive the stream and all parsed from it.
+class BorrowedStream {
+ public:
+  explicit BorrowedStream(std::string_view bytes) {
+    if (bytes.empty()) {
+      stream_.reset(g_mime_stream_mem_new());
+      return;
+    }
+    if (bytes.size() > G_MAXUINT) {
+      stream_.reset(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+      return;
+    }
+    auto* data = reinterpret_cast<guint8*>(const_cast<char*>(bytes.data()));
+    array_ = g_byte_array_new_take(data, bytes.size());
+    stream_.reset(g_mime_stream_mem_new_with_byte_array(array_));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream_.get()), FALSE);
+  }
+  ~BorrowedStream() {
+    stream_.reset();
+    // The bytes go back to the caller: only the array's header is freed.
+    if (array_ != nullptr) g_byte_array_free(array_, FALSE);
+  }
+  BorrowedStream(const BorrowedStream&) = delete;
+  BorrowedStream& operator=(const BorrowedStream&) = delete;
+  GMimeStream* get() const { return stream_.get(); }
+
+ private:
+  GByteArray* array_ = nullptr;
+  GObjectPtr<GMimeStream> stream_;
+};
 
 bool TypeIs(GMimeObject* part, const char* type, const char* subtype) {
   return g_mime_content_type_is_type(g_mime_object_get_content_type(part), type, subtype);
@@ -47,6 +132,8 @@ bool TypeIs(GMimeObject* part, const char* type, const char* subtype) {
 struct MailDecoder::Impl {
   GMimeParserOptions* options = nullptr;
   Utf8Decoder charsets;
+  std::vector<std::string> declared;  // the charsets the mail names
+  HeaderTextDecoder headerText{charsets, declared};
 
   Impl() {
     static std::once_flag started;
@@ -60,10 +147,34 @@ struct MailDecoder::Impl {
   ~Impl() { g_mime_parser_options_free(options); }
 
   std::string DecodeHeaderValue(const char* raw) {
-    std::string unfolded = Unfold(raw == nullptr ? "" : raw);
-    GCharPtr decoded(g_mime_utils_header_decode_text(options, unfolded.c_str()));
-    // GMime gives UTF-8; a value it left undecoded goes through the fallbacks.
-    return decoded ? charsets.ToUtf8(decoded.get()) : charsets.ToUtf8(unfolded);
+    return headerText.Decode(Unfold(raw == nullptr ? "" : raw));
+  }
+
+  // The raw value of a field of the object's own header section, unfolded.
+  static std::string RawField(GMimeObject* object, const char* name) {
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    const char* raw = header == nullptr ? nullptr : g_mime_header_get_raw_value(header);
+    return Unfold(raw == nullptr ? "" : raw);
+  }
+
+  // The charsets a mail names, for raw 8-bit header bytes: its parts'
+  // charset= and its encoded words'.
+  void CollectDeclared(GMimeMessage* message) {
+    declared.clear();
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(message));
+    for (int i = 0; i < g_mime_header_list_get_count(list); ++i) {
+      const char* raw = g_mime_header_get_raw_value(g_mime_header_list_get_header_at(list, i));
+      if (raw != nullptr) AddEncodedWordCharsets(raw, declared);
+    }
+    g_mime_message_foreach(
+        message,
+        [](GMimeObject*, GMimeObject* part, gpointer data) {
+          const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
+          auto* names = static_cast<std::vector<std::string>*>(data);
+          if (charset != nullptr) AddDeclaredCharset(charset, *names);
+        },
+        &declared);
   }
 
   // The header section of a message, in the order of the mail: GMime keeps
@@ -81,7 +192,7 @@ struct MailDecoder::Impl {
       return g_mime_header_get_offset(a) < g_mime_header_get_offset(b);
     });
     for (GMimeHeader* header : headers) {
-      std::string line = charsets.ToUtf8(g_mime_header_get_name(header));
+      std::string line = headerText.Raw(g_mime_header_get_name(header));
       line += ':';
       line += DecodeHeaderValue(g_mime_header_get_raw_value(header));
       // An encoded word may hide line breaks, which would split the field.
@@ -89,42 +200,32 @@ struct MailDecoder::Impl {
     }
   }
 
-  // The part's content with its transfer encoding undone.
-  static std::string Content(GMimePart* part) {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (content == nullptr) return {};
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, stream.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
-  }
-
   std::string PartText(GMimePart* part) {
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-    return charsets.ToUtf8(Content(part), charset == nullptr ? "" : charset);
+    return charsets.ToUtf8Owned(Content(part), charset == nullptr ? "" : charset);
   }
 
-  void AppendAttachmentLine(GMimeObject* part, size_t size, std::string& text) {
+  void AppendAttachmentLine(GMimeObject* part, size_t size, Pieces& text) {
     GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
-    const char* name = GMIME_IS_PART(part) ? g_mime_part_get_filename(GMIME_PART(part)) : nullptr;
-    EndLine(text);
-    text += kAttachment;
-    if (name != nullptr) text += charsets.ToUtf8(name) + " ";
-    text += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
-            std::to_string(size) + " bytes)\n";
+    std::string name =
+        HeaderParameter(RawField(part, "Content-Disposition"), "filename", headerText);
+    if (name.empty()) name = HeaderParameter(RawField(part, "Content-Type"), "name", headerText);
+    std::string line(kAttachment);
+    if (!name.empty()) line += OneLine(name) + " ";
+    line += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
+            std::to_string(size) + " bytes)";
+    Add(text, std::move(line));
   }
 
-  void AppendLeaf(GMimePart* part, std::string& text) {
+  void AppendLeaf(GMimePart* part, Pieces& text) {
     GMimeObject* object = GMIME_OBJECT(part);
     bool attached = g_mime_part_is_attachment(part);
     if (!attached && TypeIs(object, "text", "plain")) {
-      EndLine(text);
-      text += PartText(part);
+      Add(text, PartText(part));
     } else if (!attached && TypeIs(object, "text", "html")) {
-      EndLine(text);
-      text += HtmlToText(PartText(part));
+      Add(text, HtmlToText(PartText(part)));
     } else {
-      AppendAttachmentLine(object, Content(part).size(), text);
+      AppendAttachmentLine(object, ContentSize(part), text);
     }
   }
 
@@ -141,26 +242,82 @@ struct MailDecoder::Impl {
     return count > 0 ? g_mime_multipart_get_part(alternative, count - 1) : nullptr;
   }
 
-  void AppendObject(GMimeObject* object, std::string& text) {
+  void AppendMessage(GMimeMessage* message, Pieces& text, int depth) {
+    std::vector<std::string> header;
+    AppendHeader(message, header);
+    std::string lines;
+    for (const std::string& line : header) lines += line + "\n";
+    Add(text, lines + "\n");
+    AppendObject(g_mime_message_get_mime_part(message), text, depth + 1);
+  }
+
+  // Parses again, on its own, what GMime left unparsed because it lies
+  // deeper than its parser goes: a message/rfc822 part's bytes, or the body
+  // of a multipart after the header given.
+  void AppendReparsed(std::string_view head, std::string body, bool message, Pieces& text,
+                      int depth) {
+    GObjectPtr<GMimeStream> stream(g_mime_stream_cat_new());
+    for (std::string_view bytes : {head, std::string_view(body)}) {
+      if (bytes.empty()) continue;
+      GObjectPtr<GMimeStream> source(g_mime_stream_mem_new());
+      g_mime_stream_write(source.get(), bytes.data(), bytes.size());
+      g_mime_stream_reset(source.get());
+      g_mime_stream_cat_add_source(GMIME_STREAM_CAT(stream.get()), source.get());
+    }
+    body = {};
+    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    if (message) {
+      GObjectPtr<GMimeMessage> inner(g_mime_parser_construct_message(parser.get(), options));
+      if (inner) AppendMessage(inner.get(), text, depth);
+    } else {
+      GObjectPtr<GMimeObject> inner(g_mime_parser_construct_part(parser.get(), options));
+      AppendObject(inner.get(), text, depth + 1);
+    }
+  }
+
+  // Past our own depth the bytes as they stand, so that the walk's stack
+  // stays bounded and the words are still there.
+  void AppendFlat(std::string_view bytes, Pieces& text) { Add(text, charsets.ToUtf8(bytes)); }
+
+  // A multipart without parts: GMime's parser stopped at its depth and kept
+  // the rest as the prologue, or the boundary never came. Its text is kept.
+  void AppendPartless(GMimeMultipart* multipart, Pieces& text, int depth) {
+    const char* prologue = g_mime_multipart_get_prologue(multipart);
+    const char* boundary = g_mime_multipart_get_boundary(multipart);
+    if (prologue == nullptr) return;
+    bool parts = boundary != nullptr && strstr(prologue, boundary) != nullptr;
+    if (!parts || depth >= kMaxDepth) {
+      AppendFlat(prologue, text);
+      return;
+    }
+    const char* type = g_mime_object_get_header(GMIME_OBJECT(multipart), "Content-Type");
+    std::string head = std::string("Content-Type:") + (type == nullptr ? "" : type) + "\n\n";
+    AppendReparsed(head, prologue, false, text, depth);
+  }
+
+  void AppendObject(GMimeObject* object, Pieces& text, int depth) {
     if (object == nullptr) return;
     if (GMIME_IS_MULTIPART(object)) {
       GMimeMultipart* multipart = GMIME_MULTIPART(object);
-      if (TypeIs(object, "multipart", "alternative")) {
-        AppendObject(Preferred(multipart), text);
-        return;
-      }
-      for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
-        AppendObject(g_mime_multipart_get_part(multipart, i), text);
+      if (g_mime_multipart_get_count(multipart) == 0) {
+        AppendPartless(multipart, text, depth);
+      } else if (TypeIs(object, "multipart", "alternative")) {
+        AppendObject(Preferred(multipart), text, depth + 1);
+      } else {
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+          AppendObject(g_mime_multipart_get_part(multipart, i), text, depth + 1);
+        }
       }
     } else if (GMIME_IS_MESSAGE_PART(object)) {
       GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-      if (inner == nullptr) return;
-      std::vector<std::string> header;
-      AppendHeader(inner, header);
-      EndLine(text);
-      for (const std::string& line : header) text += line + "\n";
-      text += "\n";
-      AppendObject(g_mime_message_get_mime_part(inner), text);
+      if (inner != nullptr) AppendMessage(inner, text, depth);
+    } else if (GMIME_IS_PART(object) && TypeIs(object, "message", "rfc822")) {
+      // Left as a plain part past GMime's depth.
+      if (depth >= kMaxDepth) {
+        AppendFlat(Content(GMIME_PART(object)), text);
+      } else {
+        AppendReparsed({}, Content(GMIME_PART(object)), true, text, depth);
+      }
     } else if (GMIME_IS_PART(object)) {
       AppendLeaf(GMIME_PART(object), text);
     } else {
@@ -170,18 +327,19 @@ struct MailDecoder::Impl {
 
   DecodedMail Decode(std::string_view bytes) {
     DecodedMail mail;
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    BorrowedStream stream(bytes);
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GObjectPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options));
     if (message) {
+      CollectDeclared(message.get());
       AppendHeader(message.get(), mail.header);
-      AppendObject(g_mime_message_get_mime_part(message.get()), mail.text);
+      AppendObject(g_mime_message_get_mime_part(message.get()), mail.text, 0);
     } else {
-      mail.text = charsets.ToUtf8(bytes);
+      Add(mail.text, charsets.ToUtf8(bytes));
     }
     // A NUL would end the text by the line rules; what follows it is kept.
-    std::erase(mail.text, '\0');
+    for (std::string& piece : mail.text) std::erase(piece, '\0');
     return mail;
   }
 };

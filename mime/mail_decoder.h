@@ -13,9 +13,10 @@ struct DecodedMail {
   std::vector<std::string> header;
   // The text: text/plain parts decoded; of an alternative, the plain text,
   // else the HTML as text; attached messages inline; one line
-  // "[添付ファイル] NAME (TYPE, N bytes)" for every other part. Lines end
-  // with LF; no NUL byte.
-  std::string text;
+  // "[添付ファイル] NAME (TYPE, N bytes)" for every other part. In pieces,
+  // one after another, each ending with LF, so that a large part is never
+  // copied into a whole; no NUL byte.
+  std::vector<std::string> text;
 };
 
 // Decodes mails with GMime. Broken MIME is decoded as far as it goes, never

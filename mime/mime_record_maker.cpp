@@ -15,6 +15,10 @@
 
 namespace {
 
+// The body goes through the output charset this much at a time, so that a
+// huge text is never held twice over.
+constexpr size_t kChunkBytes = size_t{1} << 20;
+
 // The first header line that begins with prefix ("Subject:"), by name
 // whatever its case.
 const std::string* FindField(const std::vector<std::string>& header, std::string_view prefix) {
@@ -36,45 +40,54 @@ MimeRecordMaker::MimeRecordMaker(const ConversionOptions& options, const std::st
 
 MimeRecordMaker::~MimeRecordMaker() = default;
 
+std::string MimeRecordMaker::HeadLine(std::string_view utf8) {
+  return OneLine(charset_->Convert(utf8));
+}
+
 void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
   DecodedMail mail = decoder_->Decode(std::string_view(bytes.data.get(), bytes.size));
   bytes = FileBytes{};
 
+  // Tag lines and body lines are made in the output charset: what the
+  // conversion writes ("＃" as "#" in ASCII//TRANSLIT, say) is what the
+  // escape rules must see.
   ImportRecord record;
+  keywords_.clear();
   for (const auto& [prefix, wanted] : KeywordFields(options_)) {
     if (!wanted) continue;
     const std::string* line = FindField(mail.header, prefix);
     if (line == nullptr) continue;
-    record.keywordLines.push_back(*line);
-    if (prefix == kSubjectPrefix) record.subject = std::string_view(*line).substr(prefix.size());
+    keywords_.push_back(HeadLine(*line));
+    if (prefix == kSubjectPrefix) subject_ = HeadLine(line->substr(prefix.size()));
   }
-  record.width = options_.widthText.empty() ? "76" : OneLine(decoder_->ToUtf8(options_.widthText));
-  if (options_.recordFileName) record.fileName = OneLine(decoder_->ToUtf8(FileNameOf(name)));
+  for (const std::string& line : keywords_) record.keywordLines.push_back(line);
+  if (FindField(mail.header, kSubjectPrefix) != nullptr) record.subject = subject_;
+  record.width = options_.widthText.empty() ? "76" : HeadLine(decoder_->ToUtf8(options_.widthText));
+  if (options_.recordFileName) record.fileName = HeadLine(decoder_->ToUtf8(FileNameOf(name)));
+  record.AppendHeadTo(out);
 
-  // The decoder's lines hold no CR, LF or NUL.
-  body_.Clear();
-  for (const std::string& line : mail.header) body_.Append(line);
-  body_.Append("");
-  ForEachLine(mail.text, [this](std::string_view line) { body_.Append(line); });
-  EscapeBody(body_);
-
-  if (charset_->IsUtf8()) {
-    record.AppendTo(body_, out);
-    return;
+  std::string chunk;
+  auto flush = [&] {
+    std::string converted;
+    if (!charset_->IsUtf8()) converted = charset_->Convert(chunk);
+    body_.Clear();
+    ForEachLine(charset_->IsUtf8() ? std::string_view(chunk) : std::string_view(converted),
+                [this](std::string_view line) { body_.Append(line); });
+    EscapeBody(body_);
+    out.AppendAll(body_);
+    chunk.clear();
+  };
+  // The decoder's lines hold no CR, LF or NUL; its text ends every line.
+  for (const std::string& line : mail.header) chunk += line + '\n';
+  chunk += '\n';
+  for (std::string& piece : mail.text) {
+    ForEachLine(piece, [&](std::string_view line) {
+      chunk.append(line);
+      chunk += '\n';
+      if (chunk.size() >= kChunkBytes) flush();
+    });
+    piece = {};
   }
-  // The whole record goes through the converter at once.
-  record_.Clear();
-  record.AppendTo(body_, record_);
-  std::string text;
-  for (size_t i = 0; i < record_.Count(); ++i) {
-    text += record_[i];
-    text += '\n';
-  }
-  std::string converted = charset_->Convert(text);
-  size_t start = 0;
-  while (start < converted.size()) {
-    size_t end = converted.find('\n', start);
-    out.Append(std::string_view(converted).substr(start, end - start));
-    start = end + 1;
-  }
+  flush();
+  record.AppendTailTo(out);
 }

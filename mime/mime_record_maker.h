@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "conversion/conversion_options.h"
 #include "conversion/record_maker.h"
@@ -14,7 +16,7 @@ class OutputCharset;
 // lines from the decoded header fields (matched by name whatever its case,
 // first of each), the decoded header section and text as the body, all in
 // the output charset. The record's line and escape rules stay those of the
-// byte copy.
+// byte copy, applied to the lines as written in the output charset.
 class MimeRecordMaker : public RecordMaker {
  public:
   // Throws std::invalid_argument when charset is no charset iconv can write
@@ -25,9 +27,13 @@ class MimeRecordMaker : public RecordMaker {
   void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
 
  private:
+  // A line before the body in the output charset, never split.
+  std::string HeadLine(std::string_view utf8);
+
   const ConversionOptions& options_;
   std::unique_ptr<MailDecoder> decoder_;
   std::unique_ptr<OutputCharset> charset_;
+  std::vector<std::string> keywords_;
+  std::string subject_;
   LineList body_;
-  LineList record_;
 };

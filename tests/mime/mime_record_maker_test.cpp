@@ -4,12 +4,21 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/test_files.h"
 
 namespace {
+
+// A GLib critical is a call GMime refused (a null where an object was due):
+// a slip in the decoder, so the test fails at once.
+class FatalCriticals : public ::testing::Environment {
+ public:
+  void SetUp() override { g_log_set_always_fatal(G_LOG_LEVEL_CRITICAL); }
+};
+const auto* const kFatalCriticals = ::testing::AddGlobalTestEnvironment(new FatalCriticals);
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -103,6 +112,122 @@ TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
   }
 }
 
+std::string NestedMultiparts(int depth) {
+  std::string mail = "Subject: m\nContent-Type: multipart/mixed; boundary=b0\n\n";
+  for (int i = 0; i < depth; ++i) {
+    mail += "--b" + std::to_string(i) + "\nContent-Type: multipart/mixed; boundary=b" +
+            std::to_string(i + 1) + "\n\n";
+  }
+  mail += "--b" + std::to_string(depth) + "\nContent-Type: text/plain\n\ndeep words\n";
+  for (int i = depth; i >= 0; --i) mail += "--b" + std::to_string(i) + "--\n";
+  return mail;
+}
+
+// The deepest part in base64: its text shows only when the part is parsed.
+std::string NestedMultiparts(int depth, const std::string& deepest) {
+  std::string mail = NestedMultiparts(depth);
+  const std::string plain = "Content-Type: text/plain\n\ndeep words\n";
+  return mail.replace(mail.find(plain), plain.size(), deepest);
+}
+
+std::string NestedMessages(int depth) {
+  std::string mail;
+  for (int i = 0; i < depth; ++i) mail += "Subject: level\nContent-Type: message/rfc822\n\n";
+  return mail + "Subject: inner\n\ndeep words\n";
+}
+
+// GMime's parser stops about 1,000 levels down; the text below must stay,
+// as text, however deep.
+TEST(MimeRecordMaker, KeepsTheTextOfDeeplyNestedParts) {
+  for (const std::string& mail :
+       {NestedMultiparts(10), NestedMultiparts(2500), NestedMultiparts(5000), NestedMessages(10),
+        NestedMessages(600), NestedMessages(5000)}) {
+    const std::string record = Record(mail);
+    EXPECT_THAT(record, HasSubstr("\ndeep words\n")) << mail.size();
+    EXPECT_THAT(record, Not(HasSubstr("[添付ファイル]"))) << mail.size();
+  }
+  // Below GMime's depth and above ours, parsed again: decoded, not flat.
+  const std::string record = Record(NestedMultiparts(
+      1500, "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\nZGVlcCB3b3Jkcw==\n"));
+  EXPECT_THAT(record, HasSubstr("\ndeep words\n"));
+  EXPECT_THAT(record, Not(HasSubstr("ZGVlcCB3b3Jkcw==")));
+}
+
+// Mails written inline, each with what its record must hold and must not:
+// one case for each way the decoding could slip.
+TEST(MimeRecordMaker, DecodesWhatMailersWrite) {
+  struct Case {
+    const char* what;
+    std::string mail;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"CR LF mail, folded field",
+       "Subject: one\r\n two\r\n\tthree\r\nFrom: a@b\r\n\r\nbody\r\n",
+       {"#KSubject: one two\tthree\n", "#T one two\tthree\n", "\nbody\n"},
+       {"\r"}},
+      {"us-ascii label over UTF-8 bytes",
+       "Subject: x\nContent-Type: text/plain; charset=us-ascii\n\nnaïve 日本\n",
+       {"\nnaïve 日本\n"},
+       {"〓"}},
+      {"iso-2022-jp label over Shift_JIS bytes",
+       "Subject: x\nContent-Type: text/plain; charset=iso-2022-jp\n\n\x93\xfa\x96\x7b\x8c\xea\n",
+       {"\n日本語\n"},
+       {"〓"}},
+      {"encoded word in a quoted display name",
+       "Subject: x\nFrom: \"=?UTF-8?B?5bGx55Sw?=\" <a@b>\n\nbody\n",
+       {"#KFrom: \"山田\" <a@b>\n"},
+       {"=?UTF-8"}},
+      {"encoded word right after text",
+       "Subject: Re:=?UTF-8?B?5Lya6K2w?=\n\nbody\n",
+       {"#T Re:会議\n"},
+       {"=?UTF-8"}},
+      {"style inside the body",
+       "Subject: x\nContent-Type: text/html\n\n<html><body><style>p { color: red }</style>"
+       "<p>shown</p><script>hidden()</script></body></html>\n",
+       {"\nshown\n"},
+       {"color", "hidden"}},
+      {"text part marked as an attachment",
+       "Subject: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\n"
+       "inline text\n--b\nContent-Type: text/plain; name=notes.txt\n"
+       "Content-Disposition: attachment; filename=notes.txt\n\nattached words\n--b--\n",
+       {"\ninline text\n[添付ファイル] notes.txt (text/plain, 14 bytes)\n"},
+       {"attached words"}},
+      {"subject split into padded words, GMime 3.2.13's fault",
+       "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROGyhC?=\n =?ISO-2022-JP?B?GyRCN28kSyREJCQkRhsoQg==?=\n"
+       " =?ISO-2022-JP?B?GyRCJDQzTkcnGyhC?=\nFrom: =?UTF-8?B?SGVsbG8=?= =?UTF-8?B?IHdvcmxk?= <h@w>"
+       "\n\nbody\n",
+       {"#T 会議の件についてご確認\n", "#KFrom: Hello world <h@w>\n"},
+       {}},
+      {"file name split into padded words",
+       "Subject: x\nContent-Type: multipart/mixed; boundary=b\n\n--b\n"
+       "Content-Type: application/pdf; name=\"=?UTF-8?B?5Lya6K2w?= =?UTF-8?B?6LOH5paZLnBkZg==?=\"\n"
+       "Content-Disposition: attachment;\n filename*0*=UTF-8''%E4%BC%9A%E8%AD%B0;\n"
+       " filename*1*=%E8%B3%87%E6%96%99.pdf\n\n%PDF\n--b\nContent-Type: application/pdf;\n"
+       " name=\"=?UTF-8?B?5Lya6K2w?= =?UTF-8?B?6LOH5paZLnBkZg==?=\"\n\n%PDF\n--b--\n",
+       {"\n[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"
+        "[添付ファイル] 会議資料.pdf (application/pdf, 4 bytes)\n"},
+       {}},
+      {"Outlook's label for Korean",
+       "Subject: =?ks_c_5601-1987?B?yLjAxyDA2rfh?=\nContent-Type: text/plain; "
+       "charset=\"ks_c_5601-1987\"\n\n\xbe\xc8\xb3\xe7\n",
+       {"#T 회의 자료\n", "\n안녕\n"},
+       {}},
+      {"Latin-1 mail with raw 8-bit subject",
+       "Subject: Forma\xe7\xe3o\nContent-Type: text/plain; charset=iso-8859-1\n\nol\xe1\n",
+       {"#T Formação\n", "\nolá\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const std::string record = Record(c.mail);
+    for (const std::string& text : c.present) EXPECT_THAT(record, HasSubstr(text)) << c.what;
+    for (const std::string& text : c.absent) {
+      EXPECT_THAT(record, Not(HasSubstr(text))) << c.what;
+    }
+  }
+}
+
 TEST(MimeRecordMaker, FieldsMatchWhateverTheirCaseFirstInTheHeaderOnly) {
   ConversionOptions options;
   options.includeCc = true;
@@ -159,9 +284,30 @@ TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
 
 TEST(MimeRecordMaker, UnknownOrNonAsciiCharsetRefused) {
   ConversionOptions options;
-  for (const char* charset : {"NO-SUCH-CHARSET", "UTF-16", "UTF-32"}) {
+  for (const char* charset :
+       {"NO-SUCH-CHARSET", "UTF-16", "UTF-32", "ASCII//IGNORE", "CP932//TRANSLIT//ignore"}) {
     EXPECT_THROW(MimeRecordMaker(options, charset), std::invalid_argument) << charset;
   }
+}
+
+// ASCII//TRANSLIT writes the full-width "＃Ｅ" as "#E": a mail must not end
+// its record early, or start one, through the conversion.
+TEST(MimeRecordMaker, EscapesLinesAsWrittenInTheOutputCharset) {
+  const std::string mail =
+      "Subject: \xef\xbc\x83\xef\xbc\xa5\n\n\xef\xbc\x83\xef\xbc\xa5\n"
+      "\xef\xbc\x83S\n\x1a\xef\xbc\x83K\nplain\n";
+  EXPECT_EQ(Record(mail, "ASCII//TRANSLIT"),
+            "#S\n#KSubject: #E\n#T #E\n#W76\n#Fmail.eml\nSubject: #E\n\n #E\n #S\n #K\n"
+            "plain\n#E\n\n");
+}
+
+// A character ISO-2022-JP lacks between two it has: the replacement begins
+// and ends in ASCII, so the converter must be in ASCII around it too, or the
+// next kanji is read as ASCII.
+TEST(MimeRecordMaker, Iso2022JpOutputAroundAReplacementStaysReadable) {
+  const std::string record =
+      Record("Subject: \xe6\x97\xa5\xf0\x9f\x98\x80\xe6\x9c\xac\n\nx\n", "ISO-2022-JP");
+  EXPECT_THAT(record, HasSubstr("#T \x1b$BF|\x1b(B\x1b$B\".\x1b(B\x1b$BK\\\x1b(B\n"));
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "mime/charset.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every charset name a mail declares may open a converter; thousands of
+// invented names must not keep thousands open, and a name dropped from the
+// cache converts as well when it comes back.
+TEST(Utf8Decoder, KeepsABoundedNumberOfConverters) {
+  Utf8Decoder decoder;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = "CP932//x" + std::to_string(i);
+      ASSERT_EQ(decoder.ToUtf8("\x82\xa0", name), "\xe3\x81\x82") << name;
+      ASSERT_LE(decoder.OpenConverters(), Utf8Decoder::kMaxConverters);
+    }
+  }
+}
+
+// Undeclared or wrongly declared bytes: each guess in its turn, Latin-1
+// last, which reads any bytes.
+TEST(Utf8Decoder, GuessesInOrder) {
+  struct Case {
+    const char* bytes;
+    const char* declared;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", "", "plain"},
+      {"caf\xc3\xa9", "", "café"},
+      {"\x89\xef\x8b\x63", "", "会議"},
+      {"\xc5\xec\xb5\xfe", "", "東京"},
+      {"caf\xe9 \xff", "", "café ÿ"},
+      {"caf\xe9", "ISO-8859-15", "café"},
+      {"caf\xc3\xa9", "us-ascii", "café"},
+      {"\x93\xfa\x96\x7b", "iso-2022-jp", "日本"},
+      {"\x1b$B$\"\x1b(B", "ISO-2022-JP", "あ"},
+  };
+  Utf8Decoder decoder;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decoder.ToUtf8(c.bytes, c.declared), c.expected) << c.bytes;
+    EXPECT_EQ(decoder.ToUtf8Owned(c.bytes, c.declared), c.expected) << c.bytes;
+  }
+}
+
+}  // namespace
