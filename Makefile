@@ -70,7 +70,7 @@ fuzz:
 deb: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS) --target ui_tests
-	BUILD=$(BUILD) scripts/build-deb $(BUILD)-deb
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/build-deb $(BUILD)-deb
 
 install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
