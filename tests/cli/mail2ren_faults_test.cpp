@@ -445,15 +445,18 @@ class Mail2renOutputFaultsTest : public Mail2renFaultsTest {
 TEST_F(Mail2renOutputFaultsTest, FullOrFailingDiskKeepsTheOutput) {
   struct Case {
     const char* plays;
-    bool inPlace;
+    bool inPlace;        // the output has a second name, so it is written in place
     const char* reason;  // nullptr: the run succeeds
   };
+  const char* noSpace = "No space left on device";
   const Case cases[] = {
-      {"fallocate-full", true, "No space left on device"},
-      {"no-fallocate,free=65536", true, "No space left on device"},
+      {"fallocate-full", true, noSpace},
+      {"no-fallocate,free=65536", true, noSpace},
       {"no-fallocate", true, nullptr},
-      {"full-after=1048576", true, "No space left on device"},
-      {"full-after=1048576", false, "No space left on device"},
+      // What the file system keeps for the administrator is theirs to use.
+      {"no-fallocate,free=65536,reserved=67108864", true, geteuid() == 0 ? nullptr : noSpace},
+      {"full-after=1048576", true, noSpace},
+      {"full-after=1048576", false, noSpace},
       {"fsync-eio", false, "Input/output error"},
       {"fsync-eio", true, "Input/output error"},
   };
@@ -461,22 +464,25 @@ TEST_F(Mail2renOutputFaultsTest, FullOrFailingDiskKeepsTheOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.plays) + (c.inPlace ? " in place" : " by rename"));
     WriteFile(dir / "out.ren", "earlier");
+    if (c.inPlace) {
+      ASSERT_EQ(link((dir / "out.ren").c_str(), (dir / "other").c_str()), 0);
+    }
     FileState before = StateOf(dir / "out.ren");
-    ProcessOptions options = c.inPlace ? AsOrdinaryUser() : ProcessOptions{};
+    ProcessOptions options;
     options.environment = Shim(c.plays);
-    chmod(dir.path().c_str(), c.inPlace ? 0555 : 0755);
     ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "big"}, options);
-    chmod(dir.path().c_str(), 0755);
     if (c.reason == nullptr) {
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(ReadFile(dir / "out.ren") == expected, true);
-      continue;
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, kWriteError + dir / "out.ren" + ": " + c.reason + "\n");
+      // Written in place, a failing flush comes after the new text is in.
+      if (!(c.inPlace && std::string(c.plays) == "fsync-eio")) {
+        ExpectUnchanged(before, dir / "out.ren");
+      }
     }
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, kWriteError + dir / "out.ren" + ": " + c.reason + "\n");
-    // Written in place, a failing flush comes after the new text is in.
-    if (!(c.inPlace && std::string(c.plays) == "fsync-eio"))
-      ExpectUnchanged(before, dir / "out.ren");
+    unlink((dir / "other").c_str());
     EXPECT_THAT(dir.Names(), ElementsAre("big", "mail", "out.ren"));
   }
 }
@@ -540,16 +546,19 @@ TEST_F(Mail2renOutputFaultsTest, ForeignHardLinkInSharedFolderIsNotWritten) {
   if (geteuid() != 0) GTEST_SKIP() << "files of another user need root to set up";
   const std::string shared = dir / "shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
   const std::string victim = dir / "victim";
   WriteFile(victim, "victim");
   ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
   ASSERT_EQ(link(victim.c_str(), (shared + "/out.ren").c_str()), 0);
-  for (uid_t owner : {kNobody, geteuid()}) {
-    SCOPED_TRACE(owner);
+  const std::pair<mode_t, uid_t> cases[] = {
+      {01777, kNobody}, {01777, geteuid()}, {0777, kNobody}, {01755, kNobody}};
+  for (auto [folderMode, owner] : cases) {
+    SCOPED_TRACE(std::to_string(folderMode) + " " + std::to_string(owner));
+    WriteFile(victim, "victim");
+    ASSERT_EQ(chmod(shared.c_str(), folderMode), 0);
     ASSERT_EQ(chown(victim.c_str(), owner, owner), 0);
     ProcessResult result = Mail2ren({"-q", "-o", shared + "/out.ren", dir / "mail"});
-    if (owner == kNobody) {
+    if (folderMode == 01777 && owner == kNobody) {
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ " + shared + "/out.ren" +
                                 " を作成できません: hard link in a shared folder not written\n");
@@ -597,21 +606,40 @@ TEST_F(Mail2renOutputFaultsTest, ExtendedAttributesAndAclStay) {
   EXPECT_EQ(Attribute(output, "user.origin"), "archive");
   EXPECT_EQ(Attribute(output, "system.posix_acl_access"), acl);
 
-  // One only the administrator may set: an ordinary user's run cannot give
-  // it to a new file, so the file is written in place.
-  if (geteuid() != 0) return;
-  ASSERT_EQ(setxattr(output.c_str(), "security.quelta-test", "kept", 4, 0), 0);
-  ASSERT_EQ(chown(output.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
-  struct stat before, after;
-  ASSERT_EQ(stat(output.c_str(), &before), 0);
-  result = Mail2ren({"-q", "-o", output, dir / "big"}, AsOrdinaryUser());
-  EXPECT_EQ(result.status, 0) << result.err;
-  ASSERT_EQ(stat(output.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(Attribute(output, "security.quelta-test"), "kept");
-  EXPECT_EQ(Attribute(output, "user.origin"), "archive");
-  EXPECT_THAT(ReadFile(output), HasSubstr("#KSubject: big\r\n"));
+  // One the new file cannot be given: an attribute only the administrator
+  // may set, or one the user cannot read (a write-only file). The file is
+  // written in place, also where the temporary file has a name.
+  struct Case {
+    const char* name;
+    const char* attribute;
+    mode_t mode;
+  };
+  const Case cases[] = {{"administrator's attribute", "security.quelta-test", 0666},
+                        {"write-only file", "user.origin", 0222}};
+  for (const Case& c : cases) {
+    if (geteuid() != 0 && c.mode != 0222) continue;
+    SCOPED_TRACE(c.name);
+    if (geteuid() == 0) {
+      ASSERT_EQ(setxattr(output.c_str(), c.attribute, "kept", 4, 0), 0);
+      ASSERT_EQ(chown(output.c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    } else {
+      ASSERT_EQ(setxattr(output.c_str(), c.attribute, "kept", 4, 0), 0);
+    }
+    ASSERT_EQ(chmod(output.c_str(), c.mode), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(output.c_str(), &before), 0);
+    ProcessOptions options = AsOrdinaryUser();
+    options.environment = Shim("no-tmpfile");
+    result = Mail2ren({"-q", "-o", output, dir / "big"}, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(stat(output.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+    EXPECT_EQ(Attribute(output, c.attribute), "kept");
+    EXPECT_THAT(ReadFile(output), HasSubstr("#KSubject: big\r\n"));
+    EXPECT_THAT(dir.Names(), ElementsAre("big", "mail", "out.ren")) << "no temporary file left";
+  }
 }
 
 // A link named in the current folder ("-o link.ren") is an ordinary folder's

@@ -5,7 +5,8 @@
 //   no-proc           /proc is not mounted
 //   no-fallocate      fallocate is not supported (EOPNOTSUPP)
 //   fallocate-full    fallocate finds the disk full (ENOSPC)
-//   free=N            the file system has N bytes free
+//   free=N            the file system has N bytes free for users
+//   reserved=N        and N bytes more for the administrator
 //   full-after=N      writes past byte N of a file find the disk full
 //   fsync-eio         fsync fails with an I/O error
 //   sigint-at-pwrite=N  the Nth pwrite first sends SIGINT to the process
@@ -19,6 +20,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -122,7 +124,11 @@ extern "C" int fstatvfs(int fd, struct statvfs* fs) {
   static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fstatvfs"));
   if (real(fd, fs) != 0) return -1;
   long long free = PlayNumber("free");
-  if (free >= 0) fs->f_bfree = fs->f_bavail = static_cast<fsblkcnt_t>(free) / fs->f_frsize;
+  long long reserved = std::max(PlayNumber("reserved"), 0LL);
+  if (free >= 0) {
+    fs->f_bavail = static_cast<fsblkcnt_t>(free) / fs->f_frsize;
+    fs->f_bfree = static_cast<fsblkcnt_t>(free + reserved) / fs->f_frsize;
+  }
   return 0;
 }
 
