@@ -14,6 +14,7 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::StartsWith;
 
 // UTF-8 text in another character set, as a terminal of that locale shows it.
@@ -93,6 +94,27 @@ TEST_F(Mail2renLanguageTest, MailThatCannotBeOpened) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, message) << locale;
   }
+}
+
+TEST_F(Mail2renLanguageTest, OutputThatFillsTheDisk) {
+  WriteFile(dir / "big", "Subject: b\n" + std::string(2 << 20, 'x'));
+  ProcessOptions options;
+  options.fileSizeLimit = 1 << 20;
+  options.environment = {"LC_ALL=C"};
+  ProcessResult result = Mail2ren({"-o", dir / "out.ren", dir / "big"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "mail2ren: error writing " + dir / "out.ren" + ": File too large\n");
+}
+
+// Without /proc the program cannot tell where it lies, and looks for its
+// catalogue where it was configured to be installed: the messages still come.
+TEST_F(Mail2renLanguageTest, WithoutProc) {
+  ProcessOptions options;
+  options.environment = {std::string("LD_PRELOAD=") + SHIM_PATH, "QUELTA_SHIM=no-proc",
+                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"};
+  ProcessResult result = Mail2ren({"-o", dir / "out.ren", dir / "missing"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, EndsWith(" " + dir / "missing" + ": " + Reason(ENOENT) + "\n"));
 }
 
 TEST_F(Mail2renLanguageTest, HelpAndUsageInEnglishUnderC) {
