@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,13 +32,29 @@ inline ProcessResult Mail2ren(const std::vector<std::string>& args,
 }
 
 // strerror's text for an errno value in a locale of the build (by default
-// mail2ren's), as mail2ren gives it after a colon. Japanese when the
-// machine has the C library's Japanese messages (libc-l10n), else English.
+// mail2ren's), as mail2ren gives it after a colon: Japanese when the machine
+// has the C library's Japanese messages (libc-l10n), else English. Asked of
+// a child process, so that this one keeps its own locale.
 inline std::string Reason(int error, const char* locale = kTestLocale) {
-  setenv("LOCPATH", TEST_LOCALES, 1);
-  unsetenv("LANGUAGE");
-  locale_t chosen = newlocale(LC_ALL_MASK, locale, nullptr);
-  std::string text = chosen ? strerror_l(error, chosen) : std::strerror(error);
-  if (chosen) freelocale(chosen);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return std::strerror(error);
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    setenv("LOCPATH", TEST_LOCALES, 1);
+    unsetenv("LANGUAGE");
+    setlocale(LC_ALL, locale);
+    const char* text = std::strerror(error);
+    ssize_t written = write(pipeFds[1], text, std::strlen(text));
+    _exit(written < 0 ? 1 : 0);
+  }
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(pipeFds[0]);
+  waitpid(child, nullptr, 0);
   return text;
 }
