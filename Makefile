@@ -65,9 +65,12 @@ sanitize:
 fuzz:
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
-# The .deb, unsigned, checked by lintian, then tried from a scratch root.
-deb:
-	scripts/build-deb $(BUILD)-deb
+# The .debs, unsigned, checked by lintian, then tried from a scratch root,
+# where a test program of the build tree looks for the installed help.
+deb: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS) --target ui_tests
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/build-deb $(BUILD)-deb
 
 install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)

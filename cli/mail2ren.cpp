@@ -13,10 +13,11 @@
 #include <stdexcept>
 
 #include "cli/command_line.h"
-#include "cli/local_text.h"
+#include "cli/failure_text.h"
 #include "cli/path_list.h"
 #include "cli/quote.h"
 #include "cli/terminal_progress.h"
+#include "cli/translation.h"
 #include "conversion/conversion_error.h"
 #include "conversion/convert_mails.h"
 #include "conversion/messages.h"
@@ -33,19 +34,8 @@ class NoProgress : public MailProgress {
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "mail2ren: " << problem << "\n";
-  std::cerr << "Try 'mail2ren --help' for more information.\n";
+  std::cerr << _("Try 'mail2ren --help' for more information.") << "\n";
   return 2;
-}
-
-// The message of a failed conversion: the program's text, the file (once,
-// quoted when it holds control bytes) and the reason.
-std::string FailureText(const ConversionError& error) {
-  std::string path = Quoted(error.path());
-  if (error.what() == messages::CannotCreate(error.path())) {
-    return LocalText(messages::kCannotCreateBefore) + path +
-           LocalText(messages::kCannotCreateAfter) + ": " + error.reason();
-  }
-  return LocalText(error.what()) + " " + path + ": " + error.reason();
 }
 
 // Writes text to standard output; false, with the reason on standard error,
@@ -53,7 +43,7 @@ std::string FailureText(const ConversionError& error) {
 bool Print(const char* text) {
   std::cout << text << std::flush;
   if (std::cout) return true;
-  std::cerr << "mail2ren: write error: " << ErrnoReason(errno ? errno : EIO) << "\n";
+  std::cerr << "mail2ren: " << _("write error") << ": " << ErrnoReason(errno ? errno : EIO) << "\n";
   return false;
 }
 
@@ -87,7 +77,7 @@ int Convert(CommandLine& line) {
       return 1;
     }
   }
-  if (line.mails.empty()) return Usage("no mail files given");
+  if (line.mails.empty()) return Usage(_("no mail files given"));
   NoteOutput(line);
 
   LineList outputLines;
@@ -150,7 +140,7 @@ int Run(const std::vector<std::string>& args) {
   }
   switch (line.action) {
     case CommandLine::Action::kHelp:
-      return Print(kUsage) ? 0 : 1;
+      return Print(_(kUsage)) ? 0 : 1;
     case CommandLine::Action::kVersion:
       return Print(kVersion) ? 0 : 1;
     case CommandLine::Action::kConvert:

@@ -155,7 +155,7 @@ TEST_F(Mail2renFaultsTest, InputWithoutReadPermission) {
   chmod(dir.path().c_str(), 0777);
   chmod((dir / "mail").c_str(), 0);
   ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
-                kCannotOpen + dir / "mail" + ": Permission denied", AsOrdinaryUser());
+                kCannotOpen + dir / "mail" + ": " + Reason(EACCES), AsOrdinaryUser());
 }
 
 // An existing output stays the same file to the user: where renaming a new
@@ -355,7 +355,7 @@ TEST_F(Mail2renFaultsTest, ErrorStopsAListingUnderWay) {
   TempDir logs;
   options.environment.push_back("QUELTA_SHIM_LOG=" + logs / "readdir-calls");
   ExpectFailure({"-q", "-r", "-o", dir / "out.ren", dir / "missing", dir / "tree"},
-                kCannotOpen + dir / "missing" + ": No such file or directory\n", options);
+                kCannotOpen + dir / "missing" + ": " + Reason(ENOENT) + "\n", options);
   EXPECT_LT(std::stol(ReadFile(logs / "readdir-calls")), 500);
 }
 
@@ -392,7 +392,7 @@ TEST_F(Mail2renFaultsTest, FolderThatCannotTakeANewFileIsNamed) {
   ExpectFailure({"-o", output, dir / "mail"},
                 "mail2ren: ﾌｧｲﾙ " + output +
                     " を作成できません: cannot create a temporary file in " + dir / "folder/" +
-                    ": Permission denied\n",
+                    ": " + Reason(EACCES) + "\n",
                 AsOrdinaryUser());
 }
 
@@ -413,7 +413,7 @@ TEST_F(Mail2renFaultsTest, ReadOnlyOutputInWritableFolderIsRefused) {
     ASSERT_EQ(chown((dir / "out.ren").c_str(), OrdinaryUser(), OrdinaryUser()), 0);
   }
   ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
-                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: Permission denied\n",
+                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: " + Reason(EACCES) + "\n",
                 AsOrdinaryUser());
 }
 
@@ -438,7 +438,7 @@ TEST_F(Mail2renFaultsTest, OutputPlacesThatCannotBeWritten) {
 TEST_F(Mail2renFaultsTest, DiskFullPartWay) {
   WriteFile(dir / "big", std::string(4 << 20, 'x'));
   ExpectFailure({"-o", dir / "out.ren", dir / "mail", dir / "big"},
-                "mail2ren: ｽﾄﾘｰﾑへの書き込みｴﾗｰ " + dir / "out.ren" + ": File too large",
+                "mail2ren: ｽﾄﾘｰﾑへの書き込みｴﾗｰ " + dir / "out.ren" + ": " + Reason(EFBIG),
                 FileSizeLimit(1 << 20));
 }
 
@@ -509,7 +509,8 @@ TEST_F(Mail2renOutputFaultsTest, FullOrFailingDiskKeepsTheOutput) {
     bool inPlace;        // the output has a second name, so it is written in place
     const char* reason;  // nullptr: the run succeeds
   };
-  const char* noSpace = "No space left on device";
+  const std::string noSpaceText = Reason(ENOSPC), ioErrorText = Reason(EIO);
+  const char* noSpace = noSpaceText.c_str();
   const Case cases[] = {
       {"fallocate-full", true, noSpace},
       {"no-fallocate,free=65536", true, noSpace},
@@ -518,8 +519,8 @@ TEST_F(Mail2renOutputFaultsTest, FullOrFailingDiskKeepsTheOutput) {
       {"no-fallocate,free=65536,reserved=67108864", true, geteuid() == 0 ? nullptr : noSpace},
       {"full-after=1048576", true, noSpace},
       {"full-after=1048576", false, noSpace},
-      {"fsync-eio", false, "Input/output error"},
-      {"fsync-eio", true, "Input/output error"},
+      {"fsync-eio", false, ioErrorText.c_str()},
+      {"fsync-eio", true, ioErrorText.c_str()},
   };
   const std::string expected = BigText();
   for (const Case& c : cases) {
@@ -567,7 +568,7 @@ TEST_F(Mail2renOutputFaultsTest, SmallFileSystemKeepsASparseOutput) {
   FileState before = StateOf(output);
   ProcessResult result = Mail2ren({"-q", "-o", output, dir / "mail"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, kWriteError + output + ": No space left on device\n");
+  EXPECT_EQ(result.err, kWriteError + output + ": " + Reason(ENOSPC) + "\n");
   ExpectUnchanged(before, output);
   umount2(small.c_str(), MNT_DETACH);
 }

@@ -85,21 +85,20 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
   };
   const Case cases[] = {
       {{"-o", dir / "out.ren", dir / "A", dir / "missing"},
-       "mail2ren: 開けないファイルがあります。 " + dir / "missing" +
-           ": No such file or directory\n"},
+       "mail2ren: 開けないファイルがあります。 " + dir / "missing" + ": " + Reason(ENOENT) + "\n"},
       {{"-o", dir / "out.ren", dir.path()},
        "mail2ren: 開けないファイルがあります。 " + dir.path() +
            ": a folder that is no maildir (-r reads every file below it)\n"},
       {{"-o", dir / "out.ren", "-T", dir / "no-list"},
-       "mail2ren: " + dir / "no-list" + ": No such file or directory\n"},
+       "mail2ren: " + dir / "no-list" + ": " + Reason(ENOENT) + "\n"},
   };
   ASSERT_EQ(mkdir((dir / "list-folder").c_str(), 0755), 0);
   const Case more[] = {
       {{"-o", dir / "out.ren", "-T", dir / "list-folder", "-T", "/dev/null"},
-       "mail2ren: " + dir / "list-folder" + ": Is a directory\n"},
+       "mail2ren: " + dir / "list-folder" + ": " + Reason(EISDIR) + "\n"},
       {{"-o", dir / "out.ren", dir / "new\nline\x1b[2J"},
        "mail2ren: 開けないファイルがあります。 '" + dir / "new" +
-           "'$'\\n''line'$'\\033''[2J': No such file or directory\n"},
+           "'$'\\n''line'$'\\033''[2J': " + Reason(ENOENT) + "\n"},
   };
   auto check = [&](const Case& c) {
     ProcessResult result = Mail2ren(c.args);
@@ -113,7 +112,7 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
   closed.closedInput = true;
   ProcessResult noInput = Mail2ren({"-o", dir / "out.ren", "-T", "-"}, closed);
   EXPECT_EQ(noInput.status, 1);
-  EXPECT_EQ(noInput.err, "mail2ren: -: Bad file descriptor\n");
+  EXPECT_EQ(noInput.err, "mail2ren: -: " + Reason(EBADF) + "\n");
   ProcessResult noFolder = Mail2ren({"-o", dir / "none/out.ren", dir / "A"});
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_THAT(noFolder.err,
@@ -121,8 +120,8 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
   // Every mail is read before the output is tried: a missing one wins.
   ProcessResult both = Mail2ren({"-o", dir / "none/out.ren", dir / "A", dir / "missing"});
   EXPECT_EQ(both.status, 1);
-  EXPECT_EQ(both.err, "mail2ren: 開けないファイルがあります。 " + dir / "missing" +
-                          ": No such file or directory\n");
+  EXPECT_EQ(both.err, "mail2ren: 開けないファイルがあります。 " + dir / "missing" + ": " +
+                          Reason(ENOENT) + "\n");
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "list-folder", "out.ren"));
 }
 
@@ -203,7 +202,7 @@ TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
     full.output = "/dev/full";
     ProcessResult result = Mail2ren({option}, full);
     EXPECT_EQ(result.status, 1) << option;
-    EXPECT_EQ(result.err, "mail2ren: write error: No space left on device\n") << option;
+    EXPECT_EQ(result.err, "mail2ren: write error: " + Reason(ENOSPC) + "\n") << option;
   }
 }
 

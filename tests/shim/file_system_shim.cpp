@@ -107,6 +107,14 @@ extern "C" int access(const char* path, int mode) {
   return static_cast<int>(syscall(SYS_faccessat, AT_FDCWD, path, mode));
 }
 
+extern "C" ssize_t readlink(const char* path, char* target, size_t size) {
+  if (std::strncmp(path, "/proc/", 6) == 0 && Playing("no-proc")) {
+    errno = ENOENT;
+    return -1;
+  }
+  return static_cast<ssize_t>(syscall(SYS_readlinkat, AT_FDCWD, path, target, size));
+}
+
 extern "C" int linkat(int from, const char* fromPath, int to, const char* toPath, int flags) {
   if (std::strncmp(fromPath, "/proc/", 6) == 0 && Playing("no-proc")) {
     errno = ENOENT;
