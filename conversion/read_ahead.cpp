@@ -46,9 +46,7 @@ struct ReadAhead::Outcome {
 };
 
 ReadAhead::ReadAhead(std::vector<std::string> args, const InputOptions& options)
-    : options_(options), maxAheadFiles_(AheadFilesAllowed()), args_(std::move(args)) {
-  reader_ = std::thread(&ReadAhead::Read, this);
-}
+    : options_(options), maxAheadFiles_(AheadFilesAllowed()), args_(std::move(args)) {}
 
 ReadAhead::~ReadAhead() {
   {
@@ -57,7 +55,7 @@ ReadAhead::~ReadAhead() {
     stopping_ = true;
   }
   forReader_.notify_one();
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
 }
 
 size_t ReadAhead::Pending() const {
@@ -242,6 +240,9 @@ void ReadAhead::Complete(Unit& unit, Outcome outcome) {
 }
 
 bool ReadAhead::Take(ReadInput& input, size_t& known) {
+  // Reading starts once the first input is asked for: what the caller opens
+  // before (the output file) never finds the descriptors taken.
+  if (!reader_.joinable()) reader_ = std::thread(&ReadAhead::Read, this);
   std::unique_lock<std::mutex> lock(mutex_);
   if (units_.empty() || !units_.front().done) {
     takerWaits_ = true;

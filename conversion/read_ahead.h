@@ -27,14 +27,13 @@ struct ReadInput {
 };
 
 // Reads the inputs the arguments name, in order, on a thread of its own
-// ahead of the caller. An argument is opened once: a file is read from there, a
-// folder listed (ListFolder) and its inputs read in its place. What is held
-// ahead is bounded in files and bytes; the caller always gets the inputs in
-// order, each with its error if it could not be read. An input named by the
-// user that is the output file (options.output) fails with SameFileError.
-// Where the process runs out of descriptors, reading waits until the caller
-// holds no input open, down to no file ahead. Dropped, it stops at once,
-// also in the middle of a folder's listing.
+// ahead of the caller, from the first Take on. An argument is opened once: a file is read from
+// there, a folder listed (ListFolder) and its inputs read in its place. What is held ahead is
+// bounded in files and bytes; the caller always gets the inputs in order, each with its error if it
+// could not be read. An input named by the user that is the output file (options.output) fails with
+// SameFileError. Where the process runs out of descriptors, reading waits until the caller holds no
+// input open, down to no file ahead. Dropped, it stops at once, also in the middle of a folder's
+// listing.
 class ReadAhead {
  public:
   ReadAhead(std::vector<std::string> args, const InputOptions& options);
