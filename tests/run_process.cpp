@@ -101,6 +101,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       }
     }
     SetEnvironment(options.environment);
+    // Only the standard descriptors reach the program, whatever the test's
+    // runner left open (make's jobserver pipes under make check): a limit on
+    // open files means the same everywhere.
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != programFd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     if (options.memoryLimit) {
       rlimit limit{*options.memoryLimit, *options.memoryLimit};
       setrlimit(RLIMIT_AS, &limit);
