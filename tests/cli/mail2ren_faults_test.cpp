@@ -247,8 +247,9 @@ TEST_F(Mail2renFaultsTest, NoDescriptorToReadAhead) {
   ProcessOptions options;
   options.openFilesLimit = 5;
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizers' runtime checks an object's type through a pipe of its own.
-  options.openFilesLimit = 7;
+  // The sanitizers' runtime checks an object's type through a pipe of its own,
+  // beside the files the reader holds ahead.
+  options.openFilesLimit = 12;
 #endif
   ProcessResult result = Mail2ren(args, options);
   ASSERT_EQ(result.status, 0) << result.err;
