@@ -19,6 +19,10 @@ TEST(Utf8Decoder, KeepsABoundedNumberOfConverters) {
       ASSERT_LE(decoder.OpenConverters(), Utf8Decoder::kMaxConverters);
     }
   }
+  // One charset, one converter, however often it is used.
+  Utf8Decoder fresh;
+  for (int i = 0; i < 3; ++i) fresh.ToUtf8("\x82\xa0", "CP932//x");
+  EXPECT_EQ(fresh.OpenConverters(), 1u);
 }
 
 // Undeclared or wrongly declared bytes: each guess in its turn, Latin-1

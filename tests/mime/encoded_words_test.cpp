@@ -26,6 +26,7 @@ TEST(HeaderTextDecoder, DecodesEachWordAndJoinsTheirBytes) {
       {"=?utf-8?b?5Lw=?=\t =?UTF-8?B?muitsA==?=", "会議"},  // a character split in two
       {"=?ISO-8859-1?Q?caf=E9?= =?UTF-8?B?5pel?=", "café日"},
       {"=?UTF-8?q?a_b=E2=80=94c?=", "a b—c"},
+      {"=?ISO-8859-1?Q?caf=e9_=GG=4?=", "café =GG=4"},
       {"Re: =?UTF-8?B?5Lya6K2w?= (2)", "Re: 会議 (2)"},
       {"Re:=?UTF-8?B?5Lya6K2w?=", "Re:会議"},
       {"\"=?UTF-8?B?5bGx55Sw?=\" <a@b>", "\"山田\" <a@b>"},
@@ -80,6 +81,7 @@ TEST(HeaderParameter, JoinsContinuationsAndDecodesEveryForm) {
       {"attachment; filenamex=no.txt; name=no.txt", ""},
       {"attachment; filename*=UTF-8''my_%E6%97%A5.txt", "my_日.txt"},
       {"attachment; filename*0*=UTF-8''a_b; filename*1*=%E6%97%A5_c.txt", "a_b日_c.txt"},
+      {"attachment; filename=\"abc\\", "abc\\"},
       {"attachment; filename*0=a; filename*1x=b; filename*99999999999=c; filename*2=d", "ad"},
       {"attachment", ""},
   };
@@ -89,6 +91,9 @@ TEST(HeaderParameter, JoinsContinuationsAndDecodesEveryForm) {
   for (const Case& c : cases) {
     EXPECT_EQ(HeaderParameter(c.value, "filename", decoder), c.expected) << c.value;
   }
+  // A value that ends the text it is in: nothing past it is read.
+  const std::string longer = "attachment; filename=    ";
+  EXPECT_EQ(HeaderParameter(std::string_view(longer).substr(0, 22), "filename", decoder), "");
 }
 
 }  // namespace
