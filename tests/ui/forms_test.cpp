@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -459,7 +461,8 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
       auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QApplication::setActiveWindow(dialog);
       box->setFocus();
-      box->setText(typed);
+      box->selectAll();
+      box->insert(typed);
       static_cast<QDialog*>(dialog)->accept();  // as the Open button does
     });
     QtFileChooser chooser;
@@ -471,6 +474,62 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
     std::vector<std::string> paths;
     for (const QString& path : answer->paths) paths.push_back(path.toStdString());
     EXPECT_EQ(paths, expected) << typed.toStdString();
+  }
+}
+
+// A typed wildcard that names no file filters the open dialog's list, as
+// Qt's own dialog does, instead of being taken as a mail; a file whose name
+// holds the wildcard's characters is still taken.
+TEST(QtFileChooser, TypedWildcardFiltersTheList) {
+  TempDir dir;
+  for (const char* name : {"a.wml", "b.txt", "c.txt", "what?.wml"}) WriteFile(dir / name, "");
+  struct Case {
+    QString typed;
+    QStringList listed;  // the list after Enter; empty: the dialog took the name
+    std::vector<std::string> chosen;
+  };
+  const Case cases[] = {
+      {QStringLiteral("*.txt"), {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, {}},
+      {QStringLiteral("?.wml"), {QStringLiteral("a.wml")}, {}},
+      {QStringLiteral("what?.wml"), {}, {dir / "what?.wml"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      // The dialog reads the folder in the background.
+      QElapsedTimer waited;
+      waited.start();
+      while (list->model()->rowCount(list->rootIndex()) < 4 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      box->setFocus();
+      box->selectAll();
+      box->insert(c.typed);
+      static_cast<QDialog*>(dialog)->accept();
+      if (!dialog->isVisible()) return;
+      // The list is filtered on the model's next sort.
+      for (waited.restart(); waited.elapsed() < 300;) QCoreApplication::processEvents();
+      for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        listed.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString());
+      }
+      dialog->reject();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.fileName = QString::fromStdString(dir / "a.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    std::optional<FileAnswer> answer = chooser.Choose(nullptr, question);
+    listed.sort();
+    EXPECT_EQ(listed, c.listed) << c.typed.toStdString();
+    std::vector<std::string> chosen;
+    if (answer) {
+      for (const QString& path : answer->paths) chosen.push_back(path.toStdString());
+    }
+    EXPECT_EQ(chosen, c.chosen) << c.typed.toStdString();
   }
 }
 

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <cstdio>
 #include <functional>
 
 #include "tests/test_files.h"
@@ -122,6 +126,58 @@ TEST_F(X11Test, TypedNamesReachTheRun) {
   EXPECT_TRUE(shown.contains(QString::fromStdString(dir / "nothere.wml")));
   EXPECT_THAT(program.ends, ElementsAre(1));
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
+// Records in an import text: each opens with a line "#S".
+int RecordCount(const std::string& path) {
+  std::string text = ReadFile(path);
+  int count = text.starts_with("#S\r\n") ? 1 : 0;
+  for (size_t at = text.find("\r\n#S\r\n"); at != std::string::npos;
+       at = text.find("\r\n#S\r\n", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Every mail of a large folder selected with Ctrl+A in the real open dialog
+// reaches the run, although the names fill far more than the name box holds.
+TEST_F(X11Test, EveryMailSelectedInTheListIsConverted) {
+  constexpr int kMails = 5000;
+  for (int i = 0; i < kMails; ++i) {
+    char name[41];
+    std::snprintf(name, sizeof name, "%036d.wml", i);
+    WriteFile(dir / name, "Subject: s\n");
+  }
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    // The list the dialog shows: as a list or with details.
+    QAbstractItemView* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    if (!list->isVisible()) list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    // The dialog reads the folder in the background.
+    for (int waited = 0; list->model()->rowCount(list->rootIndex()) < kMails && waited < 600;
+         ++waited) {
+      QTest::qWait(50);
+    }
+    // A click in the list, then Ctrl+A, as the user selects them all.
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QRect first = list->visualRect(list->model()->index(0, 0, list->rootIndex()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+  });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+  WhenModal(
+      [&](QWidget* modal) { TypeIntoFileDialog(modal, QString::fromStdString(dir / "out.ren")); });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_EQ(RecordCount(dir / "out.ren"), kMails);
 }
 
 // The first Show of a run paints the window before the run goes on: the
