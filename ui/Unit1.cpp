@@ -16,7 +16,6 @@
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
 #include "ui/help_file_path.h"
-#include "ui/screen_fit.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -62,8 +61,6 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
   // The version in the caption is the project's, so it has one source.
   setWindowTitle(QString::fromUtf8("Queltaにラブレター（Orvendo版） v" APP_VERSION));
   setFont(FormFont(12, false));
-  // Kept wholly on the screen, whatever its pixel density.
-  KeepOnScreen(*this);
   for (QWidget* label : {ui->Label1, ui->Label2, ui->Label4, ui->Label5, ui->Label6}) {
     label->setFont(FormFont(16, true));
   }

@@ -8,7 +8,6 @@
 #include "conversion/input_file.h"
 #include "ui/form_font.h"
 #include "ui/help_document.h"
-#include "ui/screen_fit.h"
 #include "ui_Unit2.h"
 
 TForm2* Form2 = nullptr;
@@ -18,8 +17,6 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
-  // Kept wholly on the screen, whatever its pixel density.
-  KeepOnScreen(*this);
   move(281, 82);
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }

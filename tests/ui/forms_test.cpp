@@ -546,7 +546,8 @@ TEST(QtTranslation, JapaneseForAJapaneseUser) {
 }
 
 // A window that would run off the screen (its design position at twice the
-// density) is moved wholly onto it; one that fits stays where it is.
+// density) is moved wholly onto it; one that fits stays where it is; one
+// larger than the screen, its minimum size too, is shrunk to it.
 TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   QWidget window;
   window.resize(300, 200);
@@ -554,13 +555,22 @@ TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   window.move(area.topLeft() + QPoint(10, 20));
   FitOnScreen(window);
   EXPECT_EQ(window.pos(), area.topLeft() + QPoint(10, 20));
+  EXPECT_EQ(window.size(), QSize(300, 200));
   window.move(area.right() - 50, area.bottom() - 50);
   FitOnScreen(window);
   EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << "," << window.y();
 
+  QWidget large;
+  large.setMinimumSize(area.width() + 100, area.height() / 2);
+  large.resize(area.width() + 200, area.height() + 50);
+  large.move(area.topLeft() + QPoint(40, 30));
+  FitOnScreen(large);
+  EXPECT_TRUE(area.contains(large.frameGeometry()))
+      << large.x() << "," << large.y() << " " << large.width() << "x" << large.height();
+  EXPECT_EQ(large.minimumSize(), QSize(area.width(), area.height() / 2));
+
   QWidget kept;
   kept.resize(300, 200);
-  KeepOnScreen(kept);
   kept.move(area.right() - 50, area.bottom() - 50);
   kept.show();
   // The frame a window system adds is known only after the show.

@@ -16,10 +16,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <cstdio>
 #include <functional>
 
@@ -30,6 +32,7 @@
 #include "ui/application_identity.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -223,6 +226,61 @@ TEST_F(X11Test, EnterPressesTheFocusedClose) {
   EXPECT_FALSE(Form3->isVisible());
 }
 
+// The window's frame lies within its screen's available area and the
+// control can be seen whole, once the form is scrolled to it as Tab does.
+void ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
+  std::string name = window->metaObject()->className();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+  // The window manager tells the frame a little after the window shows.
+  QWindow* handle = window->windowHandle();
+  EXPECT_TRUE(QTest::qWaitFor([handle] { return !handle->frameMargins().isNull(); }, 2000))
+      << name << " has no frame: is a window manager running?";
+  QTest::qWait(300);
+  QRect area = window->screen()->availableGeometry();
+  QRect frame = handle->frameGeometry();
+  EXPECT_TRUE(area.contains(frame))
+      << name << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height() << " on " << area.width() << "x" << area.height();
+  for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(control);
+  }
+  QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+  EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << name << " control cut";
+  EXPECT_TRUE(area.contains(shown)) << name << " control at " << shown.x() << "," << shown.y();
+}
+
+// Every window fits its screen and its Close or OK can be reached, at the
+// scale factor the test runs under (ctest runs it at 1, 1.5 and 2 on a
+// 1280x800 screen with a window manager).
+TEST_F(X11Test, EveryWindowFitsTheScreen) {
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
+  Form2->show();
+  Form2->LoadHelp(TEST_FIXTURES "/../../ui/help/quelta-letter.RTF");
+  ExpectWhollyOnScreen(Form2, Form2->findChild<QPushButton*>(QStringLiteral("Button1")));
+  Form3->EnableClose();
+  Form3->Show();
+  ExpectWhollyOnScreen(Form3, Form3->findChild<QPushButton*>(QStringLiteral("Button1")));
+  for (const char* button : {"Button5", "Button4"}) {
+    WhenModal([](QWidget* modal) {
+      auto* buttons = modal->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      ExpectWhollyOnScreen(modal, buttons->button(QDialogButtonBox::Cancel));
+      ExpectWhollyOnScreen(modal, buttons->buttons().front());
+      static_cast<QDialog*>(modal)->reject();
+    });
+    Form1->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  }
+  WhenModal([](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    ExpectWhollyOnScreen(box, box->button(QMessageBox::Ok));
+    box->accept();
+  });
+  dialogs.ShowError(QString::fromUtf8("ﾌｧｲﾙ ") + QString(200, QLatin1Char('x')) +
+                    QString::fromUtf8(" を作成できません.\n\nNo such file or directory"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +288,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetApplicationIdentity();
   QApplication::setQuitOnLastWindowClosed(false);
+  KeepWindowsOnScreen();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
