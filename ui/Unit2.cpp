@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Unit2.h"
 
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <stdexcept>
 
@@ -44,3 +45,12 @@ void TForm2::LoadHelp(const std::string& path) {
 }
 
 void TForm2::Button1Click() { close(); }
+
+// Esc closes the window, as Close does.
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    ui->Button1->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

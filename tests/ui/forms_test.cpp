@@ -329,6 +329,14 @@ TEST_F(FormsTest, EnterPressesTheFocusedCloseButton) {
   }
 }
 
+// Esc closes the help window, as Close does.
+TEST_F(FormsTest, EscClosesTheHelpWindow) {
+  Form2->show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Control<QTextEdit>(Form2, "RichEdit1"), &escape);
+  EXPECT_FALSE(Form2->isVisible());
+}
+
 // Files dropped on the main window are a confirmed choice in the open
 // dialog, in the order dropped; a folder among them gets the selection message.
 TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
