@@ -31,8 +31,10 @@ void TForm3::SetLabelText(std::string_view text) {
   paintedPosition_ = -1;
 }
 
+// Close takes the focus, so that Enter closes the window after a run.
 void TForm3::EnableClose() {
   ui->Button1->setEnabled(true);
+  ui->Button1->setFocus();
   paintedPosition_ = -1;
 }
 

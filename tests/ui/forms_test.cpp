@@ -337,6 +337,19 @@ TEST_F(FormsTest, EscClosesTheHelpWindow) {
   EXPECT_FALSE(Form2->isVisible());
 }
 
+// After a run Close has the focus, so Enter closes the progress window.
+TEST_F(FormsTest, EnterClosesTheProgressWindowAfterARun) {
+  ChooseMails("AB");
+  Choose("Button4", {dir / "out.ren"});
+  Button(Form1, "Button1")->click();
+  ASSERT_TRUE(Form3->isVisible());
+  QWidget* focused = Form3->focusWidget();
+  ASSERT_EQ(focused, Button(Form3, "Button1"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(focused, &enter);
+  EXPECT_FALSE(Form3->isVisible());
+}
+
 // Files dropped on the main window are a confirmed choice in the open
 // dialog, in the order dropped; a folder among them gets the selection message.
 TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
