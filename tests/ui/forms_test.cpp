@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "conversion/conversion_error.h"
 #include "tests/test_files.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -283,8 +285,13 @@ TEST_F(FormsTest, OutputThatCannotBeCreatedIsReportedAndProgramGoesOn) {
   std::string output = dir / "no-folder/out.ren";
   Choose("Button4", {output});
   Button(Form1, "Button1")->click();
-  EXPECT_THAT(dialogs.errors,
-              ElementsAre(QString::fromStdString("ﾌｧｲﾙ " + output + " を作成できません.")));
+  // The reason below the message, as the unreadable-mail box gives it.
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  const QString& shown = dialogs.errors[0];
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString("ﾌｧｲﾙ " + output + " を作成できません.\n\n")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QString::fromLocal8Bit(ErrnoReason(ENOENT).c_str())))
+      << shown.toStdString();
   EXPECT_THAT(program.ends, IsEmpty());
   EXPECT_FALSE(Button(Form3, "Button1")->isEnabled());
   Choose("Button4", {dir / "out.ren"});
