@@ -15,6 +15,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
+#include "ui/held_input.h"
 #include "ui/help_file_path.h"
 #include "ui_Unit1.h"
 
@@ -104,8 +105,10 @@ void TForm1::Button1Click() {
   options.widthText = LocalBytes(ui->Edit3->text());
   options.recordFileName = ui->RadioButton1->isChecked();
   MessageDialogView messages(dialogs_);
-  RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), options, *MailLines, *OutputLines,
-                 *Form3, messages, program_});
+  RunHoldingInput([&] {
+    RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), options, *MailLines, *OutputLines,
+                   *Form3, messages, program_});
+  });
 }
 
 void TForm1::Button2Click() { close(); }

@@ -14,11 +14,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -181,6 +183,44 @@ TEST_F(X11Test, EveryMailSelectedInTheListIsConverted) {
   Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   EXPECT_THAT(program.ends, ElementsAre());
   EXPECT_EQ(RecordCount(dir / "out.ren"), kMails);
+}
+
+// A click given while the run holds the window (on Cancel, here) is dropped,
+// not acted on after the run, so the user sees the completion; a click after
+// the run counts.
+TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
+  QStringList mails;
+  for (const char* name : {"A", "B", "C"}) {
+    WriteFile(dir / name, "Subject: s\n");
+    mails.push_back(QString::fromStdString(dir / name));
+  }
+  Form1->OpenDialog1.Confirm(mails);
+  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  auto* cancel = Form1->findChild<QPushButton*>(QStringLiteral("Button2"));
+  QPoint at = cancel->mapToGlobal(cancel->rect().center());
+  // A real click through the X server, as the user gives it.
+  auto click = [at] {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+  };
+  bool clicked = false;
+  QObject::connect(Form3->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                   &QProgressBar::valueChanged, [&] {
+                     if (clicked) return;
+                     clicked = true;
+                     click();
+                     // The program has read the click before the run goes on.
+                     QThread::msleep(300);
+                   });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  QTest::qWait(300);
+  ASSERT_TRUE(clicked);
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_TRUE(Form3->isVisible());
+  click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 2000));
+  EXPECT_THAT(program.ends, ElementsAre(0));
 }
 
 // The first Show of a run paints the window before the run goes on: the
