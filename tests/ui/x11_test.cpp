@@ -289,24 +289,39 @@ void ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
   EXPECT_TRUE(area.contains(shown)) << name << " control at " << shown.x() << "," << shown.y();
 }
 
+// make screenshots keeps the whole screen with the window on it, for the README.
+void KeepScreenshot(QWidget* window, const char* name) {
+  if (const char* folder = getenv("SCREENSHOT_DIR")) {
+    window->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                         QString::fromLatin1(name));
+  }
+}
+
 // Every window fits its screen and its Close or OK can be reached, at the
 // scale factor the test runs under (ctest runs it at 1, 1.5 and 2 on a
 // 1280x800 screen with a window manager).
 TEST_F(X11Test, EveryWindowFitsTheScreen) {
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
+  KeepScreenshot(Form1, "screen-2x-main-window.png");
   Form2->show();
   Form2->LoadHelp(TEST_FIXTURES "/../../ui/help/quelta-letter.RTF");
   ExpectWhollyOnScreen(Form2, Form2->findChild<QPushButton*>(QStringLiteral("Button1")));
+  KeepScreenshot(Form2, "screen-2x-help-window.png");
+  Form2->close();
   Form3->EnableClose();
   Form3->Show();
   ExpectWhollyOnScreen(Form3, Form3->findChild<QPushButton*>(QStringLiteral("Button1")));
-  for (const char* button : {"Button5", "Button4"}) {
-    WhenModal([](QWidget* modal) {
+  KeepScreenshot(Form3, "screen-2x-progress-window.png");
+  Form3->close();
+  for (auto [button, shot] : {std::pair{"Button5", "screen-2x-open-dialog.png"},
+                              std::pair{"Button4", "screen-2x-save-dialog.png"}}) {
+    WhenModal([shot = shot](QWidget* modal) {
       auto* buttons = modal->findChild<QDialogButtonBox*>();
       ASSERT_NE(buttons, nullptr);
       ExpectWhollyOnScreen(modal, buttons->button(QDialogButtonBox::Cancel));
       ExpectWhollyOnScreen(modal, buttons->buttons().front());
+      KeepScreenshot(modal, shot);
       static_cast<QDialog*>(modal)->reject();
     });
     Form1->findChild<QPushButton*>(QString::fromLatin1(button))->click();
@@ -315,6 +330,7 @@ TEST_F(X11Test, EveryWindowFitsTheScreen) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     ExpectWhollyOnScreen(box, box->button(QMessageBox::Ok));
+    KeepScreenshot(box, "screen-2x-message-box.png");
     box->accept();
   });
   dialogs.ShowError(QString::fromUtf8("ﾌｧｲﾙ ") + QString(200, QLatin1Char('x')) +
