@@ -561,6 +561,49 @@ TEST(QtFileChooser, TypedWildcardFiltersTheList) {
   }
 }
 
+// A folder, typed or picked alone in the list, opens it; a name typed there
+// afterwards is the whole choice.
+TEST(QtFileChooser, FolderOpensAndANameTypedThereIsTheChoice) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  WriteFile(dir / "sub/m.wml", "");
+  for (bool typed : {true, false}) {
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (typed) {
+        box->selectAll();
+        box->insert(QStringLiteral("sub"));
+      } else {
+        // Picked in the list once the dialog has read the folder.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QElapsedTimer waited;
+        waited.start();
+        while (list->model()->rowCount(list->rootIndex()) < 1 && waited.elapsed() < 5000) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        dialog->selectFile(QString::fromStdString(dir / "sub"));
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+      }
+      static_cast<QDialog*>(dialog)->accept();
+      opened = dialog->directory().absolutePath();
+      box->selectAll();
+      box->insert(QStringLiteral("m.wml"));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.fileName = QString::fromStdString(dir / "x.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    std::optional<FileAnswer> answer = chooser.Choose(nullptr, question);
+    EXPECT_EQ(opened, QString::fromStdString(dir / "sub")) << typed;
+    ASSERT_TRUE(answer.has_value()) << typed;
+    EXPECT_EQ(answer->paths, QStringList{QString::fromStdString(dir / "sub/m.wml")}) << typed;
+  }
+}
+
 TEST(QtTranslation, JapaneseForAJapaneseUser) {
   QTranslator translator;
   if (!InstallQtTranslation(translator, QLocale(QStringLiteral("ja_JP")))) {
