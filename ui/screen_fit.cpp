@@ -104,9 +104,7 @@ void FitOnScreen(QWidget& window) {
   QMargins margins = ExpectedFrameMargins(window);
   QSize room = area.size().shrunkBy(margins);
   window.setMinimumSize(window.minimumSize().boundedTo(room));
-  if (window.width() > room.width() || window.height() > room.height()) {
-    window.resize(window.size().boundedTo(room));
-  }
+  window.resize(window.size().boundedTo(room));
   // The frame's top left corner stays on the area, so that its title bar can
   // be reached.
   QRect frame(window.pos(), window.size().grownBy(margins));

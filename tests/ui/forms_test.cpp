@@ -630,6 +630,10 @@ TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   window.move(area.right() - 50, area.bottom() - 50);
   FitOnScreen(window);
   EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << "," << window.y();
+  window.move(area.right() - 50, area.top() + 20);
+  FitOnScreen(window);
+  EXPECT_TRUE(area.contains(window.frameGeometry())) << "off at the right only: " << window.x();
+  EXPECT_EQ(window.y(), area.top() + 20);
 
   QWidget large;
   large.setMinimumSize(area.width() + 100, area.height() / 2);
