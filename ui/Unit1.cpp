@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QUrl>
 
 #include "conversion/messages.h"
@@ -152,6 +155,17 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+// Cut in height, the form scrolls up and down; where the screen has room the
+// window widens by the scroll bar, so that the form need not scroll sideways.
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  QSize design = ui->FormContents->minimumSize();
+  int bar = ui->FormScroll->verticalScrollBar()->sizeHint().width();
+  int wanted = design.width() + (height() < design.height() ? bar : 0);
+  int room = screen()->availableGeometry().width() - (frameGeometry().width() - width());
+  if (width() < wanted && wanted <= room) resize(wanted, height());
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -303,6 +304,8 @@ void KeepScreenshot(QWidget* window, const char* name) {
 TEST_F(X11Test, EveryWindowFitsTheScreen) {
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
+  EXPECT_FALSE(Form1->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible())
+      << "the form scrolls sideways";
   KeepScreenshot(Form1, "screen-2x-main-window.png");
   Form2->show();
   Form2->LoadHelp(TEST_FIXTURES "/../../ui/help/quelta-letter.RTF");
