@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -190,6 +191,9 @@ TEST_F(X11Test, EveryMailSelectedInTheListIsConverted) {
 // not acted on after the run, so the user sees the completion; a click after
 // the run counts.
 TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    GTEST_SKIP() << "xdotool, which gives real clicks, is not installed";
+  }
   QStringList mails;
   for (const char* name : {"A", "B", "C"}) {
     WriteFile(dir / name, "Subject: s\n");
