@@ -78,6 +78,22 @@ bool RunIconv(iconv_t cd, std::string_view in, std::string& out, Replace replace
   }
 }
 
+// The text with every sequence that is no UTF-8 character (a stray byte, a
+// code point past U+10FFFF, which iconv lets through) written as 〓, so that
+// a UTF-8 record never holds a broken one.
+std::string ValidUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    size_t length = CharacterLength(text);
+    std::string_view character = text.substr(0, length);
+    out += IsValidUtf8(character) ? character : kGeta;
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
 bool IsAscii(std::string_view bytes) {
   for (unsigned char c : bytes) {
     if (c >= 0x80) return false;
@@ -226,7 +242,7 @@ OutputCharset::~OutputCharset() {
 }
 
 std::string OutputCharset::Convert(std::string_view utf8) {
-  if (utf8_) return std::string(utf8);
+  if (utf8_) return ValidUtf8(utf8);
   std::string out;
   auto replace = [this](std::string& text) {
     text += replacement_;

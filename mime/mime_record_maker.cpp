@@ -68,10 +68,12 @@ void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, Lin
 
   std::string chunk;
   auto flush = [&] {
+    // Bytes the decoder let through as they stood are made valid as well.
+    bool asItIs = charset_->IsUtf8() && IsValidUtf8(chunk);
     std::string converted;
-    if (!charset_->IsUtf8()) converted = charset_->Convert(chunk);
+    if (!asItIs) converted = charset_->Convert(chunk);
     body_.Clear();
-    ForEachLine(charset_->IsUtf8() ? std::string_view(chunk) : std::string_view(converted),
+    ForEachLine(asItIs ? std::string_view(chunk) : std::string_view(converted),
                 [this](std::string_view line) { body_.Append(line); });
     EscapeBody(body_);
     out.AppendAll(body_);

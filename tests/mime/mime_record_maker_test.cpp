@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "mime/mime_record_maker.h"
+#include "mime/charset.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -280,6 +281,14 @@ TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
     const std::string garbage = Record("/\xff\xfe\x80: v\n\nbody\n", charset);
     EXPECT_THAT(garbage, HasSubstr(": v\n\nbody\n#E\n")) << charset;
   }
+}
+
+// Found by fuzzing: a part of a broken multipart with a sequence past
+// U+10FFFF, which iconv takes for UTF-8, still gives a valid UTF-8 record.
+TEST(MimeRecordMaker, Utf8RecordIsValidWhateverTheMailHolds) {
+  const std::string record = Record(Fixture("past_unicode_in_broken_multipart.eml"));
+  EXPECT_TRUE(IsValidUtf8(record));
+  EXPECT_THAT(record, HasSubstr("--XYZ〓tent-Type: text/\n"));
 }
 
 TEST(MimeRecordMaker, UnknownOrNonAsciiCharsetRefused) {
