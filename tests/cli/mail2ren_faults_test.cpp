@@ -246,6 +246,26 @@ TEST_F(Mail2renFaultsTest, NotEnoughMemoryNamesTheMail) {
                 kCannotOpen + dir / "large" + ": not enough memory\n", options);
 }
 
+// An mbox is read in flat memory however large it is: the messages handed
+// out are dropped as the reading goes on.
+TEST_F(Mail2renFaultsTest, LargeMboxInFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  const std::string message = "From a@example.org Mon Dec  7 09:00:00 2026\nSubject: s\n\n" +
+                              std::string(3000, 'x') + "\n\n";
+  std::string mbox;
+  while (mbox.size() < (160u << 20)) mbox += message;
+  WriteFile(dir / "mbox", mbox);
+  mbox.clear();
+  mbox.shrink_to_fit();
+  ProcessOptions options;
+  options.memoryLimit = 128 << 20;
+  ProcessResult result = Mail2ren({"-q", "--mbox", "-o", dir / "big.ren", dir / "mbox"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_GT(std::filesystem::file_size(dir / "big.ren"), 160u << 20);
+}
+
 // Files read ahead keep their descriptors open for a while: a low limit on
 // open files (ulimit -n) slows the run down but never fails it.
 TEST_F(Mail2renFaultsTest, FewOpenFilesAllowed) {
