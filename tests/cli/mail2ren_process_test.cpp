@@ -166,7 +166,7 @@ TEST_F(Mail2renTest, ListEntriesAsWritten) {
   WriteFile(dir / "longest", "/" + longest.substr(1) + "\r\n");
   result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "longest"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr(": File name too long\n"));
+  EXPECT_THAT(result.err, HasSubstr(": " + Reason(ENAMETOOLONG) + "\n"));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"-T", dir / "long"}, dir / "long" + ": entry 3 is longer than PATH_MAX (4096 bytes)"},
       {{"-0", "-T", "-"}, "-: entry 2 is longer than PATH_MAX (4096 bytes)"},
