@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/mail2ren.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/failure_text.h"
@@ -23,6 +25,7 @@
 #include "conversion/messages.h"
 #include "conversion/same_file_error.h"
 #include "conversion/stream_output.h"
+#include "conversion/unique_fd.h"
 #include "mime/mime_record_maker.h"
 
 namespace {
@@ -57,11 +60,21 @@ std::string Named(const std::string& path) {
 // An existing output is known by its device and inode, so that no input can
 // be it: a stat only when it exists, the inputs being compared with what the
 // reader's own fstat gives.
+// Whether an existing output holds an import text (or nothing yet), by its
+// first line: only such a file may be passed over where a folder holds it.
+bool IsImportText(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  char head[4];
+  ssize_t got = fd.Get() < 0 ? -1 : read(fd.Get(), head, sizeof head);
+  return got == 0 || (got == 4 && std::string_view(head, 4) == "#S\r\n");
+}
+
 void NoteOutput(CommandLine& line) {
   struct stat st;
   if (line.output == "-" || stat(line.output.c_str(), &st) != 0) return;
   line.inputs.output = FileId{st.st_dev, st.st_ino};
   line.inputs.outputPath = line.output;
+  line.inputs.outputIsImportText = S_ISREG(st.st_mode) && IsImportText(line.output);
 }
 
 int Convert(CommandLine& line) {

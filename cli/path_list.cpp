@@ -50,6 +50,11 @@ class Entries {
       // A line's CR may still come off.
       if (entry_.size() > PATH_MAX + (nul_ ? 0 : 1)) TooLong();
       if (stop == std::string_view::npos) return;
+      // No file has an empty name: a NUL-ended list of them (-0 -T /dev/zero)
+      // is no list of files, and would never end.
+      if (nul_ && entry_.empty()) {
+        throw UsageError(Quoted(list_) + ": entry " + std::to_string(number_) + " is empty");
+      }
       Finish();
       bytes.remove_prefix(stop + 1);
     }

@@ -30,6 +30,8 @@ std::string Escape(char c) {
 }  // namespace
 
 std::string Quoted(std::string_view path) {
+  // An empty name is shown as one, not as nothing at all.
+  if (path.empty()) return "''";
   if (std::none_of(path.begin(), path.end(), IsControl)) return std::string(path);
   std::string quoted;
   bool inPlain = false;

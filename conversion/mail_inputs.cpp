@@ -11,6 +11,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/input_file.h"
 #include "conversion/messages.h"
+#include "conversion/same_file_error.h"
 
 namespace {
 
@@ -141,8 +142,12 @@ std::vector<Entry> Lister::Entries(const std::string& folder) {
     dirent* entry = readdir(dir);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || IsOutput(Join(folder, entry->d_name), entry->d_ino)) {
-      continue;
+    if (name == "." || name == "..") continue;
+    std::string path = Join(folder, entry->d_name);
+    if (IsOutput(path, entry->d_ino)) {
+      if (options_.outputIsImportText) continue;
+      closedir(dir);
+      throw SameFileError("the output is an input", path, options_.outputPath);
     }
     entries.push_back({entry->d_name, entry->d_type});
   }

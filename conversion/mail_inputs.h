@@ -31,6 +31,9 @@ struct InputOptions {
   // folder, and refused as an input named by the user.
   std::optional<FileId> output;
   std::string outputPath;  // as the user named it, for messages
+  // An output found in a folder is skipped only when it is an earlier import
+  // text; a mail there (-o Inbox for -o Inbox.ren) is refused, not replaced.
+  bool outputIsImportText = true;
 };
 
 // The inputs a folder given as an argument stands for, each store read as

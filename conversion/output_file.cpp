@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "conversion/conversion_error.h"
@@ -75,6 +76,18 @@ bool MayFollow(const std::string& link, const struct stat& linkStat) {
   if (stat(folder.empty() ? "." : folder.c_str(), &folderStat) != 0) return false;
   bool shared = (folderStat.st_mode & S_ISVTX) && (folderStat.st_mode & S_IWOTH);
   return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
+// Whether path is one of the kernel's links to a process's open descriptors
+// (/proc/PID/fd/N, reached also as /dev/stdout or /dev/fd/N).
+bool IsDescriptorLink(const std::string& path) {
+  std::string folder = FolderOf(path);
+  char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+  if (real == nullptr) return false;
+  std::string_view resolved(real);
+  bool descriptors = resolved.starts_with("/proc/") && resolved.ends_with("/fd");
+  std::free(real);
+  return descriptors;
 }
 
 // The same for hard links (fs.protected_hardlinks): in a sticky,
@@ -154,6 +167,10 @@ bool OutputFile::ResolveTarget(struct stat& st) {
     }
     if (!S_ISLNK(st.st_mode)) break;
     if (hops == kMaxLinkHops) FailCreate(ELOOP);
+    // /dev/stdout, /dev/fd/N: a descriptor the program was given, whose file
+    // a rename would take from under whoever holds it (the shell writing a
+    // log around the run), never a file to replace.
+    if (IsDescriptorLink(target_)) FailCreate("not a regular file");
     if (!MayFollow(target_, st)) FailCreate("symbolic link in a shared folder not followed");
     std::string link(static_cast<size_t>(st.st_size) + 256, '\0');
     ssize_t length = readlink(target_.c_str(), link.data(), link.size());

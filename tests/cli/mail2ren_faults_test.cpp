@@ -754,3 +754,41 @@ TEST_F(Mail2renOutputFaultsTest, StandardOutputKeepsTextAroundALongLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mail inside a folder being read, named as the output by a slip (-o Inbox
+// for -o Inbox.ren), is refused as a named input is; an earlier import text
+// there is passed over.
+TEST_F(Mail2renOutputFaultsTest, MailInAFolderReadIsNoOutput) {
+  for (const char* part : {"md", "md/cur", "md/new"}) mkdir((dir / part).c_str(), 0755);
+  const std::string mail = dir / "md/cur/1:2,S";
+  WriteFile(mail, "Subject: kept\n");
+  ProcessResult result = Mail2ren({"-q", "-o", mail, dir / "md"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("are the same file"));
+  EXPECT_EQ(ReadFile(mail), "Subject: kept\n");
+  result = Mail2ren({"-q", "-o", dir / "md/cur/out.ren", dir / "md"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  result = Mail2ren({"-q", "-o", dir / "md/cur/out.ren", dir / "md"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(SubjectOrder(dir / "md/cur/out.ren"), "k");
+}
+
+// /dev/stdout or /dev/fd/N naming a file the shell opened: a rename would
+// take the file from under the shell, which writes on into a file without a
+// name, so it is refused as a terminal or a pipe is.
+TEST_F(Mail2renOutputFaultsTest, DescriptorOfTheProgramIsNoOutput) {
+  ProcessOptions options;
+  options.output = dir / "log";
+  ProcessResult result = Mail2ren({"-q", "-o", "/dev/stdout", dir / "mail"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: not a regular file\n");
+  ASSERT_EQ(symlink("/dev/stdout", (dir / "link").c_str()), 0);
+  result = Mail2ren({"-q", "-o", dir / "link", dir / "mail"}, options);
+  EXPECT_EQ(result.status, 1);
+  struct stat st;
+  EXPECT_EQ(stat((dir / "log").c_str(), &st), 0) << "the shell's file keeps its name";
+}
+
+}  // namespace

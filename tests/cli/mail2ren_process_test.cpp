@@ -171,6 +171,7 @@ TEST_F(Mail2renTest, ListEntriesAsWritten) {
       {{"-T", dir / "long"}, dir / "long" + ": entry 3 is longer than PATH_MAX (4096 bytes)"},
       {{"-0", "-T", "-"}, "-: entry 2 is longer than PATH_MAX (4096 bytes)"},
       {{"-T", "/dev/zero"}, "/dev/zero: a NUL byte in the list (-0 reads lists ended by NUL)"},
+      {{"-0", "-T", "/dev/zero"}, "/dev/zero: entry 1 is empty"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = {"-q", "-o", dir / "out.ren"};

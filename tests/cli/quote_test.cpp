@@ -15,9 +15,13 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"plain name's", "plain name's"}, {"a b\n", "'a b'$'\\n'"},
-    {"\n a", "$'\\n'' a'"},           {"it's\t", "'it'\\''s'$'\\t'"},
-    {"\x1b'", "$'\\033'''\\'''"},     {"x\r\x7f", "'x'$'\\r'$'\\177'"},
+    {"plain name's", "plain name's"},
+    {"a b\n", "'a b'$'\\n'"},
+    {"\n a", "$'\\n'' a'"},
+    {"it's\t", "'it'\\''s'$'\\t'"},
+    {"\x1b'", "$'\\033'''\\'''"},
+    {"x\r\x7f", "'x'$'\\r'$'\\177'"},
+    {"", "''"},
 };
 
 // Shown as the shell would read it: spaces and apostrophes beside a control
@@ -31,7 +35,7 @@ TEST(Quoted, ControlBytesQuotedTheShellsWay) {
 TEST(Quoted, BashReadsTheNameBack) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
   for (const Case& c : kCases) {
-    if (c.shown == c.path) continue;
+    if (c.shown == c.path || c.path.empty()) continue;
     ProcessResult result = RunProcess("/bin/bash", {"-c", "printf %s " + Quoted(c.path)});
     EXPECT_EQ(result.out, c.path) << c.shown;
   }
