@@ -10,8 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "conversion/messages.h"
-#include "conversion/run_conversion.h"
+#include "conversion/run/messages.h"
+#include "conversion/run/run_conversion.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/form_font.h"

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "conversion/line_list.h"
-#include "conversion/run_reports.h"
+#include "conversion/records/line_list.h"
+#include "conversion/run/run_reports.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 
