@@ -82,6 +82,9 @@ screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs
 	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x1024x24" \
 	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*FirstShow*'
+	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x800x24" \
+	  tests/ui/with-window-manager env QT_SCALE_FACTOR=2 \
+	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*Fits*'
 
 
 bench: all

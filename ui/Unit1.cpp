@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QUrl>
 
 #include "conversion/run/messages.h"
@@ -15,8 +18,8 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
+#include "ui/held_input.h"
 #include "ui/help_file_path.h"
-#include "ui/screen_fit.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -62,8 +65,6 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
   // The version in the caption is the project's, so it has one source.
   setWindowTitle(QString::fromUtf8("Queltaにラブレター（Orvendo版） v" APP_VERSION));
   setFont(FormFont(12, false));
-  // Kept wholly on the screen, whatever its pixel density.
-  KeepOnScreen(*this);
   for (QWidget* label : {ui->Label1, ui->Label2, ui->Label4, ui->Label5, ui->Label6}) {
     label->setFont(FormFont(16, true));
   }
@@ -107,8 +108,10 @@ void TForm1::Button1Click() {
   options.widthText = LocalBytes(ui->Edit3->text());
   options.recordFileName = ui->RadioButton1->isChecked();
   MessageDialogView messages(dialogs_);
-  RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), options, *MailLines, *OutputLines,
-                 *Form3, messages, program_});
+  RunHoldingInput([&] {
+    RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), options, *MailLines, *OutputLines,
+                   *Form3, messages, program_});
+  });
 }
 
 void TForm1::Button2Click() { close(); }
@@ -152,6 +155,17 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+// Cut in height, the form scrolls up and down; where the screen has room the
+// window widens by the scroll bar, so that the form need not scroll sideways.
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  QSize design = ui->FormContents->minimumSize();
+  int bar = ui->FormScroll->verticalScrollBar()->sizeHint().width();
+  int wanted = design.width() + (height() < design.height() ? bar : 0);
+  int room = screen()->availableGeometry().width() - (frameGeometry().width() - width());
+  if (width() < wanted && wanted <= room) resize(wanted, height());
 }
 
 namespace {

@@ -40,6 +40,7 @@ class TForm1 : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Connect(class QPushButton* button, void (TForm1::*handler)());

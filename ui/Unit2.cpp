@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Unit2.h"
 
+#include <QKeyEvent>
 #include <QTextDocument>
 #include <stdexcept>
 
@@ -8,7 +9,6 @@
 #include "conversion/run/conversion_error.h"
 #include "ui/form_font.h"
 #include "ui/help_document.h"
-#include "ui/screen_fit.h"
 #include "ui_Unit2.h"
 
 TForm2* Form2 = nullptr;
@@ -18,8 +18,6 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm2>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
-  // Kept wholly on the screen, whatever its pixel density.
-  KeepOnScreen(*this);
   move(281, 82);
   connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
@@ -47,3 +45,12 @@ void TForm2::LoadHelp(const std::string& path) {
 }
 
 void TForm2::Button1Click() { close(); }
+
+// Esc closes the window, as Close does.
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    ui->Button1->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

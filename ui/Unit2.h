@@ -26,6 +26,9 @@ class TForm2 : public QWidget {
 
   void Button1Click();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   std::unique_ptr<Ui::TForm2> ui;
   std::unique_ptr<QTextDocument> shown_;  // the document the window shows, once loaded

@@ -7,7 +7,6 @@
 
 #include "ui/Unit1.h"
 #include "ui/form_font.h"
-#include "ui/screen_fit.h"
 #include "ui_Unit3.h"
 
 TForm3* Form3 = nullptr;
@@ -17,8 +16,6 @@ TForm3* Form3 = nullptr;
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TForm3>()) {
   ui->setupUi(this);
   setFont(FormFont(12, false));
-  // Kept wholly on the screen, whatever its pixel density.
-  KeepOnScreen(*this);
   move(323, 269);
   ui->Label1->adjustSize();
   connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
@@ -34,8 +31,10 @@ void TForm3::SetLabelText(std::string_view text) {
   paintedPosition_ = -1;
 }
 
+// Close takes the focus, so that Enter closes the window after a run.
 void TForm3::EnableClose() {
   ui->Button1->setEnabled(true);
+  ui->Button1->setFocus();
   paintedPosition_ = -1;
 }
 

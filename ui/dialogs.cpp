@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "conversion/run/conversion_error.h"
+
 namespace {
 
 void ShowBox(const QString& text, QMessageBox::Icon icon) { MessageBox(text, icon)->exec(); }
@@ -27,6 +29,11 @@ void MessageBoxDialogs::ShowError(const QString& text) { ShowBox(text, QMessageB
 void RunGuarded(Dialogs& dialogs, const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const ConversionError& error) {
+    // The reason on the lines below, as the run's own messages give it.
+    QString text = QString::fromUtf8(error.what()) + QStringLiteral(".");
+    if (!error.reason().empty()) text += "\n\n" + QString::fromLocal8Bit(error.reason().c_str());
+    dialogs.ShowError(text);
   } catch (const std::exception& error) {
     // The report ends the message with a full stop, even after one.
     dialogs.ShowError(QString::fromUtf8(error.what()) + QStringLiteral("."));

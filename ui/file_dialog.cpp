@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 
 namespace {
@@ -28,35 +30,81 @@ QStringList TypedNames(const QString& text) {
   return names;
 }
 
+// A typed name that Qt's dialog takes as a pattern for its list.
+bool IsWildcard(const QString& name) {
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
 // Qt's open dialog drops typed names that name no file (and FIFOs) without
 // a word; this one keeps every typed name, in the order typed, so that the
-// run reports a missing mail instead of leaving it out.
+// run reports a missing mail instead of leaving it out. Files picked in the
+// list are read from the list: the name box, which mirrors them, holds at
+// most 32,767 characters.
 class OpenDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
-  // The confirmed paths: the typed names, or what the dialog selected.
-  QStringList Paths() const { return typed_.isEmpty() ? selectedFiles() : typed_; }
+  // The confirmed paths: the typed names, or the files picked in the list.
+  QStringList Paths() const { return paths_; }
 
   void accept() override {
     if (acceptMode() != AcceptOpen) {
       QFileDialog::accept();
+      paths_ = selectedFiles();
       return;
     }
     auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QStringList names = box == nullptr ? QStringList() : TypedNames(box->text());
+    // The dialog writes the picked names into the box; once the user edits
+    // it, what was typed counts.
+    if (box == nullptr || (!box->isModified() && !SelectedRows().isEmpty())) {
+      AcceptPicked();
+      return;
+    }
+    QStringList names = TypedNames(box->text());
+    if (names.size() == 1 && IsWildcard(names[0]) && !QFileInfo(directory(), names[0]).exists()) {
+      FilterList(names[0]);
+      return;
+    }
     // A single folder name opens that folder, as the dialog always did.
     if (names.isEmpty() || (names.size() == 1 && QFileInfo(directory(), names[0]).isDir())) {
       QFileDialog::accept();
+      paths_ = selectedFiles();
       return;
     }
-    typed_.clear();
-    for (const QString& name : names) typed_.push_back(QDir::cleanPath(directory().filePath(name)));
+    paths_.clear();
+    for (const QString& name : names) paths_.push_back(QDir::cleanPath(directory().filePath(name)));
     QDialog::accept();
   }
 
  private:
-  QStringList typed_;
+  QModelIndexList SelectedRows() const {
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    if (list == nullptr || list->selectionModel() == nullptr) return {};
+    return list->selectionModel()->selectedRows();
+  }
+
+  // The files selected in the list, in the list's order. Folders are left
+  // out, as the name box leaves them out; a folder alone is opened.
+  void AcceptPicked() {
+    paths_.clear();
+    for (const QModelIndex& row : SelectedRows()) {
+      QString path = row.data(QFileSystemModel::FilePathRole).toString();
+      if (!QFileInfo(path).isDir()) paths_.push_back(path);
+    }
+    if (paths_.isEmpty()) {
+      QFileDialog::accept();
+      paths_ = selectedFiles();
+      return;
+    }
+    QDialog::accept();
+  }
+
+  // Shows only the files the pattern matches, until another filter is chosen.
+  void FilterList(const QString& pattern) {
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({pattern});
+  }
+
+  QStringList paths_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_translation.h"
+#include "ui/screen_fit.h"
 
 int main(int argc, char** argv) {
   // A full disk or a file-size limit must fail the write, not kill the program.
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   // program's own are the Japanese texts of its windows.
   QTranslator qtTexts;
   InstallQtTranslation(qtTexts, QLocale());
+  // Every window wholly on the screen, whatever its size and pixel density.
+  KeepWindowsOnScreen();
   // Only the main window's closing ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxDialogs dialogs;

@@ -1,35 +1,123 @@
 // SPDX-License-Identifier: MIT
 #include "ui/screen_fit.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
-
-void FitOnScreen(QWidget& window) {
-  QScreen* screen = window.screen();
-  if (screen == nullptr) return;
-  QRect area = screen->availableGeometry();
-  QRect frame = window.frameGeometry();
-  if (area.contains(frame)) return;
-  // The frame's top left corner stays on the area even when the window is
-  // larger than it, so that its title bar can be reached.
-  int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-  int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-  window.move(window.pos() + QPoint(x - frame.left(), y - frame.top()));
-}
 
 namespace {
 
+// The window manager's frame, as far as the window system has told it.
+QMargins FrameMargins(const QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  QMargins margins = handle != nullptr ? handle->frameMargins() : QMargins();
+  bool sane =
+      margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0;
+  return sane ? margins : QMargins();
+}
+
+// A window not yet framed gets the frame the window manager gave the others.
+QMargins ExpectedFrameMargins(const QWidget& window) {
+  QMargins own = FrameMargins(window);
+  if (!own.isNull()) return own;
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != &window && other->isVisible() && !FrameMargins(*other).isNull()) {
+      return FrameMargins(*other);
+    }
+  }
+  return own;
+}
+
+bool IsFramedWindow(const QWidget& widget) {
+  Qt::WindowType type = widget.windowType();
+  return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+// The property that holds when a window was last shown, and how long after
+// that the window manager may still frame and place it.
+constexpr char kShownAt[] = "screenFitShownAt";
+constexpr qint64 kSettlingMilliseconds = 1500;
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The widget a native window shows, if it is a framed top-level window.
+QWidget* FramedWindowOf(QObject* object) {
+  auto* handle = qobject_cast<QWindow*>(object);
+  if (handle == nullptr) return nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->windowHandle() == handle) return IsFramedWindow(*window) ? window : nullptr;
+  }
+  return nullptr;
+}
+
+// Fits a window when its native window is about to be mapped, after the
+// widget has sized itself for the show (a message box does, in its own show
+// event), and again once the window manager has told its frame, which may
+// push it off the area.
 class ShowWatcher : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) FitOnScreen(*static_cast<QWidget*>(watched));
+    switch (event->type()) {
+      case QEvent::Show:
+        if (QWidget* window = FramedWindowOf(watched)) {
+          FitOnScreen(*window);
+          window->setProperty(kShownAt, Now());
+        }
+        break;
+      case QEvent::Expose:
+        if (QWidget* window = FramedWindowOf(watched)) FitWhileSettling(*window);
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow()) {
+          FitWhileSettling(*window);
+        }
+        break;
+      default:
+        break;
+    }
     return false;
+  }
+
+ private:
+  // The window manager frames and places a window in steps after it is
+  // mapped; each may push it off the area.
+  static void FitWhileSettling(QWidget& window) {
+    QVariant shown = window.property(kShownAt);
+    if (!shown.isValid() || Now() - shown.toLongLong() > kSettlingMilliseconds) return;
+    if (!FrameMargins(window).isNull()) FitOnScreen(window);
   }
 };
 
 }  // namespace
 
-void KeepOnScreen(QWidget& window) { window.installEventFilter(new ShowWatcher(&window)); }
+void FitOnScreen(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (screen == nullptr) return;
+  QRect area = screen->availableGeometry();
+  QMargins margins = ExpectedFrameMargins(window);
+  QSize room = area.size().shrunkBy(margins);
+  window.setMinimumSize(window.minimumSize().boundedTo(room));
+  window.resize(window.size().boundedTo(room));
+  // The frame's top left corner stays on the area, so that its title bar can
+  // be reached.
+  QRect frame(window.pos(), window.size().grownBy(margins));
+  int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) {
+    window.move(window.pos() + QPoint(x - frame.left(), y - frame.top()));
+  }
+}
+
+void KeepWindowsOnScreen() {
+  static ShowWatcher* watcher = nullptr;
+  if (watcher != nullptr) return;
+  watcher = new ShowWatcher(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(watcher);
+}

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/help_file_path.h"
+#include "ui/screen_fit.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Queltaにラブレター"));
+  KeepWindowsOnScreen();
   MessageBoxDialogs dialogs;
   QtFileChooser chooser;
   ApplicationShutdown shutdown;

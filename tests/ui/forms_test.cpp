@@ -2,13 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "conversion/run/conversion_error.h"
 #include "tests/test_files.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -281,8 +285,13 @@ TEST_F(FormsTest, OutputThatCannotBeCreatedIsReportedAndProgramGoesOn) {
   std::string output = dir / "no-folder/out.ren";
   Choose("Button4", {output});
   Button(Form1, "Button1")->click();
-  EXPECT_THAT(dialogs.errors,
-              ElementsAre(QString::fromStdString("ﾌｧｲﾙ " + output + " を作成できません.")));
+  // The reason below the message, as the unreadable-mail box gives it.
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  const QString& shown = dialogs.errors[0];
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString("ﾌｧｲﾙ " + output + " を作成できません.\n\n")))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QString::fromLocal8Bit(ErrnoReason(ENOENT).c_str())))
+      << shown.toStdString();
   EXPECT_THAT(program.ends, IsEmpty());
   EXPECT_FALSE(Button(Form3, "Button1")->isEnabled());
   Choose("Button4", {dir / "out.ren"});
@@ -325,6 +334,27 @@ TEST_F(FormsTest, EnterPressesTheFocusedCloseButton) {
       EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " " << key;
     }
   }
+}
+
+// Esc closes the help window, as Close does.
+TEST_F(FormsTest, EscClosesTheHelpWindow) {
+  Form2->show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Control<QTextEdit>(Form2, "RichEdit1"), &escape);
+  EXPECT_FALSE(Form2->isVisible());
+}
+
+// After a run Close has the focus, so Enter closes the progress window.
+TEST_F(FormsTest, EnterClosesTheProgressWindowAfterARun) {
+  ChooseMails("AB");
+  Choose("Button4", {dir / "out.ren"});
+  Button(Form1, "Button1")->click();
+  ASSERT_TRUE(Form3->isVisible());
+  QWidget* focused = Form3->focusWidget();
+  ASSERT_EQ(focused, Button(Form3, "Button1"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(focused, &enter);
+  EXPECT_FALSE(Form3->isVisible());
 }
 
 // Files dropped on the main window are a confirmed choice in the open
@@ -459,7 +489,8 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
       auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       QApplication::setActiveWindow(dialog);
       box->setFocus();
-      box->setText(typed);
+      box->selectAll();
+      box->insert(typed);
       static_cast<QDialog*>(dialog)->accept();  // as the Open button does
     });
     QtFileChooser chooser;
@@ -471,6 +502,105 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
     std::vector<std::string> paths;
     for (const QString& path : answer->paths) paths.push_back(path.toStdString());
     EXPECT_EQ(paths, expected) << typed.toStdString();
+  }
+}
+
+// A typed wildcard that names no file filters the open dialog's list, as
+// Qt's own dialog does, instead of being taken as a mail; a file whose name
+// holds the wildcard's characters is still taken.
+TEST(QtFileChooser, TypedWildcardFiltersTheList) {
+  TempDir dir;
+  for (const char* name : {"a.wml", "b.txt", "c.txt", "what?.wml"}) WriteFile(dir / name, "");
+  struct Case {
+    QString typed;
+    QStringList listed;  // the list after Enter; empty: the dialog took the name
+    std::vector<std::string> chosen;
+  };
+  const Case cases[] = {
+      {QStringLiteral("*.txt"), {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, {}},
+      {QStringLiteral("?.wml"), {QStringLiteral("a.wml")}, {}},
+      {QStringLiteral("what?.wml"), {}, {dir / "what?.wml"}},
+  };
+  for (const Case& c : cases) {
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      // The dialog reads the folder in the background.
+      QElapsedTimer waited;
+      waited.start();
+      while (list->model()->rowCount(list->rootIndex()) < 4 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      box->setFocus();
+      box->selectAll();
+      box->insert(c.typed);
+      static_cast<QDialog*>(dialog)->accept();
+      if (!dialog->isVisible()) return;
+      // The list is filtered on the model's next sort.
+      for (waited.restart(); waited.elapsed() < 300;) QCoreApplication::processEvents();
+      for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        listed.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString());
+      }
+      dialog->reject();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.fileName = QString::fromStdString(dir / "a.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    std::optional<FileAnswer> answer = chooser.Choose(nullptr, question);
+    listed.sort();
+    EXPECT_EQ(listed, c.listed) << c.typed.toStdString();
+    std::vector<std::string> chosen;
+    if (answer) {
+      for (const QString& path : answer->paths) chosen.push_back(path.toStdString());
+    }
+    EXPECT_EQ(chosen, c.chosen) << c.typed.toStdString();
+  }
+}
+
+// A folder, typed or picked alone in the list, opens it; a name typed there
+// afterwards is the whole choice.
+TEST(QtFileChooser, FolderOpensAndANameTypedThereIsTheChoice) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  WriteFile(dir / "sub/m.wml", "");
+  for (bool typed : {true, false}) {
+    QString opened;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (typed) {
+        box->selectAll();
+        box->insert(QStringLiteral("sub"));
+      } else {
+        // Picked in the list once the dialog has read the folder.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QElapsedTimer waited;
+        waited.start();
+        while (list->model()->rowCount(list->rootIndex()) < 1 && waited.elapsed() < 5000) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        dialog->selectFile(QString::fromStdString(dir / "sub"));
+        ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+      }
+      static_cast<QDialog*>(dialog)->accept();
+      opened = dialog->directory().absolutePath();
+      box->selectAll();
+      box->insert(QStringLiteral("m.wml"));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.fileName = QString::fromStdString(dir / "x.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    std::optional<FileAnswer> answer = chooser.Choose(nullptr, question);
+    EXPECT_EQ(opened, QString::fromStdString(dir / "sub")) << typed;
+    ASSERT_TRUE(answer.has_value()) << typed;
+    EXPECT_EQ(answer->paths, QStringList{QString::fromStdString(dir / "sub/m.wml")}) << typed;
   }
 }
 
@@ -487,7 +617,8 @@ TEST(QtTranslation, JapaneseForAJapaneseUser) {
 }
 
 // A window that would run off the screen (its design position at twice the
-// density) is moved wholly onto it; one that fits stays where it is.
+// density) is moved wholly onto it; one that fits stays where it is; one
+// larger than the screen, its minimum size too, is shrunk to it.
 TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   QWidget window;
   window.resize(300, 200);
@@ -495,13 +626,26 @@ TEST(FitOnScreen, MovesOnlyWhatDoesNotFit) {
   window.move(area.topLeft() + QPoint(10, 20));
   FitOnScreen(window);
   EXPECT_EQ(window.pos(), area.topLeft() + QPoint(10, 20));
+  EXPECT_EQ(window.size(), QSize(300, 200));
   window.move(area.right() - 50, area.bottom() - 50);
   FitOnScreen(window);
   EXPECT_TRUE(area.contains(window.frameGeometry())) << window.x() << "," << window.y();
+  window.move(area.right() - 50, area.top() + 20);
+  FitOnScreen(window);
+  EXPECT_TRUE(area.contains(window.frameGeometry())) << "off at the right only: " << window.x();
+  EXPECT_EQ(window.y(), area.top() + 20);
+
+  QWidget large;
+  large.setMinimumSize(area.width() + 100, area.height() / 2);
+  large.resize(area.width() + 200, area.height() + 50);
+  large.move(area.topLeft() + QPoint(40, 30));
+  FitOnScreen(large);
+  EXPECT_TRUE(area.contains(large.frameGeometry()))
+      << large.x() << "," << large.y() << " " << large.width() << "x" << large.height();
+  EXPECT_EQ(large.minimumSize(), QSize(area.width(), area.height() / 2));
 
   QWidget kept;
   kept.resize(300, 200);
-  KeepOnScreen(kept);
   kept.move(area.right() - 50, area.bottom() - 50);
   kept.show();
   // The frame a window system adds is known only after the show.

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "ui/application_identity.h"
+#include "ui/screen_fit.h"
 
 int main(int argc, char** argv) {
   // Headless: the windows render offscreen, so tests run without a display.
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetApplicationIdentity();
   QApplication::setQuitOnLastWindowClosed(false);
+  KeepWindowsOnScreen();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -8,15 +8,25 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <cstdio>
 #include <functional>
 
 #include "tests/test_files.h"
@@ -26,6 +36,7 @@
 #include "ui/application_identity.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
@@ -124,6 +135,99 @@ TEST_F(X11Test, TypedNamesReachTheRun) {
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
 
+// Records in an import text: each opens with a line "#S".
+int RecordCount(const std::string& path) {
+  std::string text = ReadFile(path);
+  int count = text.starts_with("#S\r\n") ? 1 : 0;
+  for (size_t at = text.find("\r\n#S\r\n"); at != std::string::npos;
+       at = text.find("\r\n#S\r\n", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Every mail of a large folder selected with Ctrl+A in the real open dialog
+// reaches the run, although the names fill far more than the name box holds.
+TEST_F(X11Test, EveryMailSelectedInTheListIsConverted) {
+  constexpr int kMails = 5000;
+  for (int i = 0; i < kMails; ++i) {
+    char name[41];
+    std::snprintf(name, sizeof name, "%036d.wml", i);
+    WriteFile(dir / name, "Subject: s\n");
+  }
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    // The list the dialog shows: as a list or with details.
+    QAbstractItemView* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    if (!list->isVisible()) list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    // The dialog reads the folder in the background.
+    for (int waited = 0; list->model()->rowCount(list->rootIndex()) < kMails && waited < 600;
+         ++waited) {
+      QTest::qWait(50);
+    }
+    // A click in the list, then Ctrl+A, as the user selects them all.
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QRect first = list->visualRect(list->model()->index(0, 0, list->rootIndex()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+  });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+  WhenModal(
+      [&](QWidget* modal) { TypeIntoFileDialog(modal, QString::fromStdString(dir / "out.ren")); });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_EQ(RecordCount(dir / "out.ren"), kMails);
+}
+
+// A click given while the run holds the window (on Cancel, here) is dropped,
+// not acted on after the run, so the user sees the completion; a click after
+// the run counts.
+TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    GTEST_SKIP() << "xdotool, which gives real clicks, is not installed";
+  }
+  QStringList mails;
+  for (const char* name : {"A", "B", "C"}) {
+    WriteFile(dir / name, "Subject: s\n");
+    mails.push_back(QString::fromStdString(dir / name));
+  }
+  Form1->OpenDialog1.Confirm(mails);
+  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  auto* cancel = Form1->findChild<QPushButton*>(QStringLiteral("Button2"));
+  QPoint at = cancel->mapToGlobal(cancel->rect().center());
+  // A real click through the X server, as the user gives it.
+  auto click = [at] {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+  };
+  bool clicked = false;
+  QObject::connect(Form3->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                   &QProgressBar::valueChanged, [&] {
+                     if (clicked) return;
+                     clicked = true;
+                     click();
+                     // The program has read the click before the run goes on.
+                     QThread::msleep(300);
+                   });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  QTest::qWait(300);
+  ASSERT_TRUE(clicked);
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_TRUE(Form3->isVisible());
+  click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 2000));
+  EXPECT_THAT(program.ends, ElementsAre(0));
+}
+
 // The first Show of a run paints the window before the run goes on: the
 // screen holds the bar, not what lay underneath.
 TEST_F(X11Test, ProgressWindowIsPaintedOnItsFirstShow) {
@@ -167,6 +271,79 @@ TEST_F(X11Test, EnterPressesTheFocusedClose) {
   EXPECT_FALSE(Form3->isVisible());
 }
 
+// The window's frame lies within its screen's available area and the
+// control can be seen whole, once the form is scrolled to it as Tab does.
+void ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
+  std::string name = window->metaObject()->className();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+  // The window manager tells the frame a little after the window shows.
+  QWindow* handle = window->windowHandle();
+  EXPECT_TRUE(QTest::qWaitFor([handle] { return !handle->frameMargins().isNull(); }, 2000))
+      << name << " has no frame: is a window manager running?";
+  QTest::qWait(300);
+  QRect area = window->screen()->availableGeometry();
+  QRect frame = handle->frameGeometry();
+  EXPECT_TRUE(area.contains(frame))
+      << name << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+      << frame.height() << " on " << area.width() << "x" << area.height();
+  for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(control);
+  }
+  QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+  EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << name << " control cut";
+  EXPECT_TRUE(area.contains(shown)) << name << " control at " << shown.x() << "," << shown.y();
+}
+
+// make screenshots keeps the whole screen with the window on it, for the README.
+void KeepScreenshot(QWidget* window, const char* name) {
+  if (const char* folder = getenv("SCREENSHOT_DIR")) {
+    window->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                         QString::fromLatin1(name));
+  }
+}
+
+// Every window fits its screen and its Close or OK can be reached, at the
+// scale factor the test runs under (ctest runs it at 1, 1.5 and 2 on a
+// 1280x800 screen with a window manager).
+TEST_F(X11Test, EveryWindowFitsTheScreen) {
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
+  EXPECT_FALSE(Form1->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible())
+      << "the form scrolls sideways";
+  KeepScreenshot(Form1, "screen-2x-main-window.png");
+  Form2->show();
+  Form2->LoadHelp(TEST_FIXTURES "/../../ui/help/quelta-letter.RTF");
+  ExpectWhollyOnScreen(Form2, Form2->findChild<QPushButton*>(QStringLiteral("Button1")));
+  KeepScreenshot(Form2, "screen-2x-help-window.png");
+  Form2->close();
+  Form3->EnableClose();
+  Form3->Show();
+  ExpectWhollyOnScreen(Form3, Form3->findChild<QPushButton*>(QStringLiteral("Button1")));
+  KeepScreenshot(Form3, "screen-2x-progress-window.png");
+  Form3->close();
+  for (auto [button, shot] : {std::pair{"Button5", "screen-2x-open-dialog.png"},
+                              std::pair{"Button4", "screen-2x-save-dialog.png"}}) {
+    WhenModal([shot = shot](QWidget* modal) {
+      auto* buttons = modal->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      ExpectWhollyOnScreen(modal, buttons->button(QDialogButtonBox::Cancel));
+      ExpectWhollyOnScreen(modal, buttons->buttons().front());
+      KeepScreenshot(modal, shot);
+      static_cast<QDialog*>(modal)->reject();
+    });
+    Form1->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  }
+  WhenModal([](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    ExpectWhollyOnScreen(box, box->button(QMessageBox::Ok));
+    KeepScreenshot(box, "screen-2x-message-box.png");
+    box->accept();
+  });
+  dialogs.ShowError(QString::fromUtf8("ﾌｧｲﾙ ") + QString(200, QLatin1Char('x')) +
+                    QString::fromUtf8(" を作成できません.\n\nNo such file or directory"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +351,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   SetApplicationIdentity();
   QApplication::setQuitOnLastWindowClosed(false);
+  KeepWindowsOnScreen();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
