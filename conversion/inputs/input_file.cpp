@@ -102,6 +102,17 @@ FileBytes InputFile::ReadAll() const {
   }
 }
 
+std::string InputFile::Head(size_t most) const {
+  std::string head(most, '\0');
+  ssize_t got;
+  do {
+    got = pread(fd_.Get(), head.data(), most, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) Fail(path_, ErrnoReason(errno));
+  head.resize(static_cast<size_t>(got));
+  return head;
+}
+
 FileBytes ReadMailFile(const std::string& path) {
   InputFile file(path);
   file.CheckMail();

@@ -47,6 +47,8 @@ class InputFile {
   void CheckMail() const;
   // Reads it whole, to its real end.
   FileBytes ReadAll() const;
+  // At most the first most bytes, leaving the file's offset where it is.
+  std::string Head(size_t most) const;
   // Hands the descriptor over to the caller.
   UniqueFd Release() { return std::move(fd_); }
 

@@ -29,6 +29,11 @@ struct InputOptions {
   bool mbox = false;       // every file is an mbox
   // The output file, when it already exists: never read as a mail found in a
   // folder, and refused as an input named by the user.
+  // Files met while walking that begin with an mbox separator line are mboxes.
+  bool mboxByFirstLine = false;
+  // An input named that is the output is read before the output replaces it,
+  // as the window always did, instead of being refused.
+  bool outputMayBeNamed = false;
   std::optional<FileId> output;
   std::string outputPath;  // as the user named it, for messages
 };

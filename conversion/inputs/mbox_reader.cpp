@@ -17,8 +17,6 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr std::string_view kFrom = "From ";
 constexpr std::string_view kLineFrom = "\nFrom ";
-// No separator line is longer: a longer line is looked at no further.
-constexpr size_t kMaxSeparator = 1024;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason) {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
@@ -96,7 +94,7 @@ size_t MboxReader::LineEnd(size_t from, size_t most) {
 }
 
 bool MboxReader::SeparatorAt(size_t start) {
-  size_t end = LineEnd(start, kMaxSeparator);
+  size_t end = LineEnd(start, kMaxSeparatorLine);
   if (end == std::string::npos) return false;
   return IsMboxSeparator(std::string_view(buffer_).substr(start, end - start));
 }

@@ -88,3 +88,8 @@ bool IsMboxSeparator(std::string_view line) {
   if (senderEnd == 0) return false;
   return IsAsctimeDate(Words(line.substr(senderEnd)));
 }
+
+bool BeginsWithMboxSeparator(std::string_view text) {
+  size_t end = text.find('\n');
+  return end != std::string_view::npos && IsMboxSeparator(text.substr(0, end));
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "conversion/inputs/mbox_separator.h"
 #include "conversion/inputs/same_file_error.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
@@ -151,7 +152,8 @@ ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>&
 void ReadAhead::ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mutex>& lock) {
   auto file = std::make_unique<InputFile>(unit.input.path);
   if (!unit.listed) {
-    if (options_.output && file->Id().device == options_.output->device &&
+    if (options_.output && !options_.outputMayBeNamed &&
+        file->Id().device == options_.output->device &&
         file->Id().inode == options_.output->inode) {
       throw SameFileError("the output is an input", unit.input.path, options_.outputPath);
     }
@@ -172,6 +174,9 @@ void ReadAhead::ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mut
     outcome.mbox = options_.mbox;
   }
   file->CheckMail();
+  if (unit.listed && !outcome.mbox && options_.mboxByFirstLine) {
+    outcome.mbox = BeginsWithMboxSeparator(file->Head(kMaxSeparatorLine + 1));
+  }
   // An mbox is read by the caller, from the descriptor opened here: each
   // name is opened once, and the caller needs none of its own.
   if (outcome.mbox) {

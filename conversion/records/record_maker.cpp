@@ -3,11 +3,6 @@
 
 #include "conversion/records/convert_mail.h"
 
-void CopyRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
-  mailLines_.Adopt(std::move(bytes));
-  ConvertMail(name, mailLines_, options_, out);
-}
-
 void DirectRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
   ConvertMailText(name, std::string_view(bytes.data.get(), bytes.size), options_, out);
 }

@@ -16,22 +16,9 @@ class RecordMaker {
   virtual void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) = 0;
 };
 
-// The record of the message's bytes as they are: ConvertMail over its lines,
-// which stay in mailLines.
-class CopyRecordMaker : public RecordMaker {
- public:
-  CopyRecordMaker(const ConversionOptions& options, LineList& mailLines)
-      : options_(options), mailLines_(mailLines) {}
-  void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
-
- private:
-  const ConversionOptions& options_;
-  LineList& mailLines_;
-};
-
-// The same record as CopyRecordMaker's, made straight from the bytes without
-// a list of their lines: for the command line, where no window shows the
-// mail's lines and a mail of millions of short lines must fit in memory.
+// The record of the message's bytes as they are, the one ConvertMail makes
+// over the mail's lines, made straight from the bytes without a list of
+// their lines, so that a mail of millions of short lines fits in memory.
 class DirectRecordMaker : public RecordMaker {
  public:
   explicit DirectRecordMaker(const ConversionOptions& options) : options_(options) {}

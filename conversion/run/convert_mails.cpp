@@ -5,7 +5,6 @@
 #include <new>
 
 #include "conversion/output/output_file.h"
-#include "conversion/records/convert_mail.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
 
@@ -61,15 +60,4 @@ void ConvertMessages(MessageStream& messages, OutputSink& file, RecordMaker& mak
   }
   outputLines.Flush();
   file.Commit();
-}
-
-void ConvertMails(const std::vector<std::string>& inputs, const std::string& output,
-                  const ConversionOptions& options, LineList& mailLines, LineList& outputLines,
-                  MailProgress& progress) {
-  std::vector<MailInput> files;
-  files.reserve(inputs.size());
-  for (const std::string& path : inputs) files.push_back({path, false});
-  MessageStream messages(std::move(files));
-  CopyRecordMaker maker(options, mailLines);
-  ConvertMessages(messages, output, maker, outputLines, progress);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/run/run_conversion.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "conversion/run/conversion_error.h"
@@ -9,7 +11,8 @@
 
 namespace {
 
-// Moves the bar to i * 100 / n and shows the window before each mail.
+// Moves the bar to i * 100 / n, n the inputs known so far, and shows the
+// window before each input.
 class BarProgress : public MailProgress {
  public:
   explicit BarProgress(ProgressView& view) : view_(view) {}
@@ -22,10 +25,19 @@ class BarProgress : public MailProgress {
   ProgressView& view_;
 };
 
+// The output, where it exists, is known by its device and inode, so that a
+// walk through a folder skips it.
+InputOptions WithOutput(InputOptions options, const std::string& output) {
+  struct stat st;
+  if (stat(output.c_str(), &st) == 0) options.output = FileId{st.st_dev, st.st_ino};
+  options.outputPath = output;
+  options.outputMayBeNamed = true;
+  return options;
+}
+
 }  // namespace
 
 void RunConversion(const ConversionRun& run) {
-  run.mailLines.Clear();
   run.outputLines.Clear();
   std::vector<std::string>& inputs = run.inputPaths;
   if (inputs.empty() || run.outputPaths.size() != 1) {
@@ -36,7 +48,9 @@ void RunConversion(const ConversionRun& run) {
   std::swap(inputs.front(), inputs.back());
   BarProgress bar(run.progress);
   try {
-    ConvertMails(inputs, run.outputPaths.front(), run.options, run.mailLines, run.outputLines, bar);
+    const std::string& output = run.outputPaths.front();
+    MessageStream messages(inputs, WithOutput(run.inputOptions, output));
+    ConvertMessages(messages, output, run.maker, run.outputLines, bar);
   } catch (const InputOpenError& error) {
     run.messages.ShowMessage(error.what(), error.path() + ": " + error.reason());
     run.program.EndProgram(1);

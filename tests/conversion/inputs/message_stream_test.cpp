@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/inputs/message_stream.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -145,6 +147,59 @@ TEST(MessageStream, DroppedWhileReadingAhead) {
   Message message;
   MessageStream stream(Paths(dir, names), {});
   ASSERT_TRUE(stream.Next(message, progress));
+}
+
+// Asked to, a walk takes a file that begins with an mbox separator line for
+// an mbox, whatever its name; a file named on its own, a "From " line without
+// a date, a separator below the first line or one longer than a separator
+// can be leave the file one mail.
+TEST(MessageStream, WalkFindsMboxesByTheirFirstLine) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "tree/sub");
+  const std::string separator = "From a@example.com Mon Dec  7 09:00:00 2026";
+  WriteFile(dir / "tree/box", separator + "\nM1\n\n" + separator + "\nM2\n");
+  WriteFile(dir / "tree/sub/crlf", separator + "\r\nM\r\n");
+  WriteFile(dir / "tree/from", "From here on\nM\n");
+  WriteFile(dir / "tree/later", "M\n" + separator + "\n");
+  WriteFile(dir / "tree/long", "From " + std::string(1100, 'x') + " Mon Dec  7 09:00:00 2026\n");
+  WriteFile(dir / "named", separator + "\nM\n");
+  InputOptions options = Options(true);
+  options.mboxByFirstLine = true;
+  auto names = [&](const InputOptions& options) {
+    Announced progress;
+    MessageStream stream(Paths(dir, {"tree", "named"}), options);
+    std::vector<std::string> got;
+    for (const std::string& message : Read(dir, stream, progress)) {
+      got.push_back(message.substr(0, message.find('=')));
+    }
+    return got;
+  };
+  EXPECT_THAT(names(options), ElementsAre("tree/box:1", "tree/box:2", "tree/from", "tree/later",
+                                          "tree/long", "tree/sub/crlf:1", "named"));
+  EXPECT_THAT(names(Options(true)), ElementsAre("tree/box", "tree/from", "tree/later", "tree/long",
+                                                "tree/sub/crlf", "named"))
+      << "not asked to, every file is a mail";
+}
+
+// The output named as an input is refused, unless the caller reads it as any
+// other input; inside a folder walked it is left out either way.
+TEST(MessageStream, OutputNamedIsReadOnlyWhenAllowed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "tree");
+  WriteFile(dir / "tree/out", "O");
+  WriteFile(dir / "tree/a", "A");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "tree/out").c_str(), &st), 0);
+  InputOptions options = Options(true);
+  options.output = FileId{st.st_dev, st.st_ino};
+  options.outputPath = dir / "tree/out";
+  Announced progress;
+  MessageStream refused(Paths(dir, {"tree/out"}), options);
+  Message message;
+  EXPECT_THROW(refused.Next(message, progress), ConversionError);
+  options.outputMayBeNamed = true;
+  MessageStream read(Paths(dir, {"tree/out", "tree"}), options);
+  EXPECT_THAT(Read(dir, read, progress), ElementsAre("tree/out=O", "tree/a=A"));
 }
 
 }  // namespace

@@ -48,14 +48,15 @@ class RunConversionTest : public ::testing::Test {
   }
 
   void Run() {
-    RunConversion({inputs, outputs, options, mailLines, outputLines, windows, windows, windows});
+    RunConversion({inputs, outputs, inputOptions, maker, outputLines, windows, windows, windows});
   }
 
   TempDir dir;
   std::vector<std::string> inputs;
   std::vector<std::string> outputs{dir / "out.ren"};
   ConversionOptions options;
-  LineList mailLines;
+  InputOptions inputOptions;
+  DirectRecordMaker maker{options};
   LineList outputLines;
   FakeWindows windows;
 };
@@ -108,10 +109,10 @@ TEST_F(RunConversionTest, IncompleteSelectionShowsMessageAndWritesNothing) {
   for (auto [in, out] :
        {std::pair{&none, &outputs}, std::pair{&inputs, &none}, std::pair{&inputs, &two}}) {
     FakeWindows fresh;
-    mailLines.SetText("left from before");
-    RunConversion({*in, *out, options, mailLines, outputLines, fresh, fresh, fresh});
+    outputLines.SetText("left from before");
+    RunConversion({*in, *out, inputOptions, maker, outputLines, fresh, fresh, fresh});
     EXPECT_THAT(fresh.log, ElementsAre(std::string("message ") + kChoose));
-    EXPECT_EQ(mailLines.Count(), 0u) << "the lists are emptied first";
+    EXPECT_EQ(outputLines.Count(), 0u) << "the list is emptied first";
     EXPECT_THAT(inputs, ElementsAre(dir / "A", dir / "B")) << "not exchanged";
   }
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B"));
