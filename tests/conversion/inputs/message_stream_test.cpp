@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "conversion/inputs/mbox_separator.h"
 #include "conversion/run/conversion_error.h"
 #include "tests/test_files.h"
 
@@ -161,7 +162,13 @@ TEST(MessageStream, WalkFindsMboxesByTheirFirstLine) {
   WriteFile(dir / "tree/sub/crlf", separator + "\r\nM\r\n");
   WriteFile(dir / "tree/from", "From here on\nM\n");
   WriteFile(dir / "tree/later", "M\n" + separator + "\n");
-  WriteFile(dir / "tree/long", "From " + std::string(1100, 'x') + " Mon Dec  7 09:00:00 2026\n");
+  // Separators as long as a separator may be, and one byte longer.
+  const std::string date = " Mon Dec  7 09:00:00 2026";
+  auto longest = [&](size_t size) {
+    return "From " + std::string(size - 5 - date.size(), 'x') + date + "\nM\n";
+  };
+  WriteFile(dir / "tree/edge", longest(kMaxSeparatorLine));
+  WriteFile(dir / "tree/long", longest(kMaxSeparatorLine + 1));
   WriteFile(dir / "named", separator + "\nM\n");
   InputOptions options = Options(true);
   options.mboxByFirstLine = true;
@@ -174,10 +181,10 @@ TEST(MessageStream, WalkFindsMboxesByTheirFirstLine) {
     }
     return got;
   };
-  EXPECT_THAT(names(options), ElementsAre("tree/box:1", "tree/box:2", "tree/from", "tree/later",
-                                          "tree/long", "tree/sub/crlf:1", "named"));
-  EXPECT_THAT(names(Options(true)), ElementsAre("tree/box", "tree/from", "tree/later", "tree/long",
-                                                "tree/sub/crlf", "named"))
+  EXPECT_THAT(names(options), ElementsAre("tree/box:1", "tree/box:2", "tree/edge:1", "tree/from",
+                                          "tree/later", "tree/long", "tree/sub/crlf:1", "named"));
+  EXPECT_THAT(names(Options(true)), ElementsAre("tree/box", "tree/edge", "tree/from", "tree/later",
+                                                "tree/long", "tree/sub/crlf", "named"))
       << "not asked to, every file is a mail";
 }
 
