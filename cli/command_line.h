@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_options.h"
-#include "conversion/mail_inputs.h"
+#include "conversion/inputs/mail_inputs.h"
+#include "conversion/records/conversion_options.h"
 
 // What the mail2ren command line asks for.
 struct CommandLine {

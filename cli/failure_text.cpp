@@ -4,7 +4,7 @@
 #include "cli/local_text.h"
 #include "cli/quote.h"
 #include "cli/translation.h"
-#include "conversion/messages.h"
+#include "conversion/run/messages.h"
 
 std::string FailureText(const ConversionError& error) {
   std::string path = Quoted(error.path());

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "conversion/conversion_error.h"
+#include "conversion/run/conversion_error.h"
 
 // The message of a failed conversion in the user's language: the program's
 // text, the file (once, quoted when it holds control bytes) and the reason.

@@ -20,12 +20,12 @@
 #include "cli/quote.h"
 #include "cli/terminal_progress.h"
 #include "cli/translation.h"
-#include "conversion/conversion_error.h"
-#include "conversion/convert_mails.h"
-#include "conversion/messages.h"
-#include "conversion/same_file_error.h"
-#include "conversion/stream_output.h"
-#include "conversion/unique_fd.h"
+#include "conversion/inputs/same_file_error.h"
+#include "conversion/inputs/unique_fd.h"
+#include "conversion/output/stream_output.h"
+#include "conversion/run/conversion_error.h"
+#include "conversion/run/convert_mails.h"
+#include "conversion/run/messages.h"
 #include "mime/mime_record_maker.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "cli/command_line.h"
 #include "cli/quote.h"
-#include "conversion/conversion_error.h"
-#include "conversion/unique_fd.h"
+#include "conversion/inputs/unique_fd.h"
+#include "conversion/run/conversion_error.h"
 
 namespace {
 

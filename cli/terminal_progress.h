@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "conversion/run_reports.h"
+#include "conversion/run/run_reports.h"
 
 // A progress bar on a terminal: count, total and rate, redrawn a few times a
 // second on one line.

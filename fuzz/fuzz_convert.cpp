@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/convert_mail.h"
-#include "conversion/split_lines.h"
+#include "conversion/records/convert_mail.h"
+#include "conversion/records/split_lines.h"
 
 namespace {
 

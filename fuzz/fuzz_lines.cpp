@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/split_lines.h"
+#include "conversion/records/split_lines.h"
 
 namespace {
 

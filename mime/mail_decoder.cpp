@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "conversion/record_fields.h"
+#include "conversion/records/record_fields.h"
 #include "mime/charset.h"
 #include "mime/encoded_words.h"
 #include "mime/gobject_ptr.h"

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/convert_mail.h"
-#include "conversion/import_record.h"
-#include "conversion/record_fields.h"
-#include "conversion/split_lines.h"
+#include "conversion/records/convert_mail.h"
+#include "conversion/records/import_record.h"
+#include "conversion/records/record_fields.h"
+#include "conversion/records/split_lines.h"
 #include "mime/charset.h"
 #include "mime/mail_decoder.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/conversion_options.h"
-#include "conversion/record_maker.h"
+#include "conversion/records/conversion_options.h"
+#include "conversion/records/record_maker.h"
 
 class MailDecoder;
 class OutputCharset;

@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -13,8 +12,8 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "conversion/messages.h"
-#include "conversion/run_conversion.h"
+#include "conversion/run/run_conversion.h"
+#include "mime/mime_record_maker.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
@@ -46,6 +45,12 @@ class MessageDialogView : public MessageView {
 
 std::string LocalBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
+// Files chosen with this filter are mboxes of many messages each.
+const QString kMboxFilter = QStringLiteral("mbox ファイル（Thunderbird のフォルダなど） (*)");
+
+// The charsets of the output combo, in its order.
+constexpr const char* kOutputCharsets[] = {"CP932", "UTF-8"};
+
 }  // namespace
 
 TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, QWidget* parent)
@@ -53,7 +58,7 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
       OpenDialog1(false, {QStringLiteral("メールファイル (*.wml)"),
                           QStringLiteral("テキストファイル (*.txt)"),
                           QStringLiteral("すべてのファイル (*)"),
-                          QStringLiteral("ＨＴＭＬファイル (*.htm *.html)")}),
+                          QStringLiteral("ＨＴＭＬファイル (*.htm *.html)"), kMboxFilter}),
       SaveDialog1(true,
                   {QStringLiteral("Queltaテキスト (*.ren)"), QStringLiteral("すべてのファイル (*)"),
                    QStringLiteral("テキストファイル (*.txt)")}),
@@ -88,15 +93,9 @@ void TForm1::Connect(QPushButton* button, void (TForm1::*handler)()) {
           [this, handler] { RunGuarded(dialogs_, [this, handler] { (this->*handler)(); }); });
 }
 
-void TForm1::FormCreate() {
-  MailLines = std::make_unique<LineList>();
-  OutputLines = std::make_unique<LineList>();
-}
+void TForm1::FormCreate() { OutputLines = std::make_unique<LineList>(); }
 
-void TForm1::FormDestroy() {
-  MailLines.reset();
-  OutputLines.reset();
-}
+void TForm1::FormDestroy() { OutputLines.reset(); }
 
 void TForm1::Button1Click() {
   ConversionOptions options;
@@ -107,10 +106,18 @@ void TForm1::Button1Click() {
   options.includeCc = ui->CheckBox6->isChecked();
   options.widthText = LocalBytes(ui->Edit3->text());
   options.recordFileName = ui->RadioButton1->isChecked();
+  // The same record makers as mail2ren's, with or without --decode.
+  std::unique_ptr<RecordMaker> maker;
+  if (ui->CheckBox7->isChecked()) {
+    maker =
+        std::make_unique<MimeRecordMaker>(options, kOutputCharsets[ui->ComboBox1->currentIndex()]);
+  } else {
+    maker = std::make_unique<DirectRecordMaker>(options);
+  }
   MessageDialogView messages(dialogs_);
   RunHoldingInput([&] {
-    RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), options, *MailLines, *OutputLines,
-                   *Form3, messages, program_});
+    RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), inputs_, *maker, *OutputLines, *Form3,
+                   messages, program_});
   });
 }
 
@@ -129,7 +136,10 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-  if (OpenDialog1.Execute(chooser_, this)) ui->Edit1->setText(OpenDialog1.FileName());
+  if (!OpenDialog1.Execute(chooser_, this)) return;
+  inputs_ = InputOptions{};
+  inputs_.mbox = OpenDialog1.SelectedFilter() == kMboxFilter;
+  ui->Edit1->setText(OpenDialog1.FileName());
 }
 
 // Closing the main window ends the program, also while other windows are open.
@@ -188,19 +198,16 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-// Files dropped on the window are a confirmed choice in the open dialog;
-// folders are no mails and get the selection message.
+// Files and folders dropped on the window are a confirmed choice in the open
+// dialog: files are mails, folders are walked as mail2ren -r walks them, an
+// mbox met there known by its first line.
 void TForm1::dropEvent(QDropEvent* event) {
   QStringList paths = DroppedFiles(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
-  for (const QString& path : paths) {
-    if (QFileInfo(path).isDir()) {
-      dialogs_.ShowMessage(QString::fromUtf8(
-          messages::kChooseFiles.data(), static_cast<qsizetype>(messages::kChooseFiles.size())));
-      return;
-    }
-  }
+  inputs_ = InputOptions{};
+  inputs_.recursive = true;
+  inputs_.mboxByFirstLine = true;
   OpenDialog1.Confirm(paths);
   ui->Edit1->setText(OpenDialog1.FileName());
 }

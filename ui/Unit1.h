@@ -4,8 +4,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "conversion/line_list.h"
-#include "conversion/run_reports.h"
+#include "conversion/inputs/mail_inputs.h"
+#include "conversion/records/line_list.h"
+#include "conversion/run/run_reports.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 
@@ -32,7 +33,6 @@ class TForm1 : public QWidget {
 
   FileDialog OpenDialog1;
   FileDialog SaveDialog1;
-  std::unique_ptr<LineList> MailLines;
   std::unique_ptr<LineList> OutputLines;
 
  protected:
@@ -46,6 +46,9 @@ class TForm1 : public QWidget {
   void Connect(class QPushButton* button, void (TForm1::*handler)());
 
   std::unique_ptr<Ui::TForm1> ui;
+  // How the chosen inputs are read: as mboxes when chosen as such, folders
+  // dropped as mail2ren -r walks them.
+  InputOptions inputs_;
   FileChooser& chooser_;
   Dialogs& dialogs_;
   ProgramControl& program_;

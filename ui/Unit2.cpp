@@ -5,8 +5,8 @@
 #include <QTextDocument>
 #include <stdexcept>
 
-#include "conversion/conversion_error.h"
-#include "conversion/input_file.h"
+#include "conversion/inputs/input_file.h"
+#include "conversion/run/conversion_error.h"
 #include "ui/form_font.h"
 #include "ui/help_document.h"
 #include "ui_Unit2.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "conversion/run_reports.h"
+#include "conversion/run/run_reports.h"
 
 namespace Ui {
 class TForm3;

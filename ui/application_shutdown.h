@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "conversion/run_reports.h"
+#include "conversion/run/run_reports.h"
 
 // Ends the event loop; start-up then shuts the program down in order and
 // exits with the status.

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "conversion/conversion_error.h"
+#include "conversion/run/conversion_error.h"
 
 namespace {
 

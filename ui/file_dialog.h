@@ -50,6 +50,8 @@ class FileDialog {
   const std::vector<std::string>& Files() const { return files_; }
   std::vector<std::string>& Files() { return files_; }
   const QString& FileName() const { return fileName_; }
+  // The filter of the last confirmed choice, or the first one.
+  const QString& SelectedFilter() const { return question_.selectedFilter; }
 
  private:
   FileQuestion question_;

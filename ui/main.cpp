@@ -5,7 +5,7 @@
 #include <csignal>
 #include <exception>
 
-#include "conversion/temporary_cleanup.h"
+#include "conversion/output/temporary_cleanup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"

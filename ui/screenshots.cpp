@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Renders the three windows into PNG files for the README, without a display.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (!window->grab().save(folder.filePath(QString::fromLatin1(name)))) status = 1;
   }
+  // The decoding group turned on, in UTF-8.
+  Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->setChecked(true);
+  Form1->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
+  QApplication::processEvents();
+  if (!Form1->grab().save(folder.filePath(QStringLiteral("main-window-decoding.png")))) status = 1;
   delete Form3;
   delete Form2;
   delete Form1;

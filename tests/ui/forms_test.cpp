@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "conversion/conversion_error.h"
+#include "conversion/run/conversion_error.h"
+#include "tests/run_process.h"
 #include "tests/test_files.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -119,6 +122,16 @@ class FormsTest : public ::testing::Test {
     for (char name : names) paths.push_back(dir / std::string(1, name));
     Choose("Button5", paths);
   }
+  void Drop(const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    // Straight to the window: outside a real drag Qt does not route drops.
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(Form1)->event(&event);
+  }
   void Cancel(const char* button) {
     chooser.answers.push_back(std::nullopt);
     Button(Form1, button)->click();
@@ -156,7 +169,6 @@ TEST_F(FormsTest, StartUpState) {
   EXPECT_EQ(Control<QLabel>(Form3, "Label1")->text(),
             QString::fromUtf8("Queltaさんへのラブレターを書いています。"));
   EXPECT_TRUE(Control<QTextEdit>(Form2, "RichEdit1")->isReadOnly());
-  EXPECT_NE(Form1->MailLines, nullptr);
   EXPECT_NE(Form1->OutputLines, nullptr);
 }
 
@@ -172,7 +184,8 @@ TEST_F(FormsTest, TabOrderFollowsTheForm) {
   } while (widget != start && order.size() < 40);
   EXPECT_THAT(order, ElementsAre("CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6",
                                  "Button1", "Button2", "Button3", "Edit1", "Edit2", "Button4",
-                                 "Button5", "Edit3", "RadioButton1", "RadioButton2"));
+                                 "Button5", "Edit3", "RadioButton1", "RadioButton2", "CheckBox7"))
+      << "the charset combo is off until decoding is";
 }
 
 TEST_F(FormsTest, RunConvertsChosenMailsAndCompletesProgress) {
@@ -261,7 +274,9 @@ TEST_F(FormsTest, DialogsRememberNameAndFilter) {
   const FileQuestion& first = chooser.questions[0];
   EXPECT_FALSE(first.save);
   EXPECT_EQ(first.selectedFilter, QString::fromUtf8("メールファイル (*.wml)"));
-  EXPECT_EQ(first.filters.last(), QString::fromUtf8("ＨＴＭＬファイル (*.htm *.html)"));
+  EXPECT_EQ(first.filters[3], QString::fromUtf8("ＨＴＭＬファイル (*.htm *.html)"));
+  EXPECT_EQ(first.filters.last(),
+            QString::fromUtf8("mbox ファイル（Thunderbird のフォルダなど） (*)"));
   EXPECT_EQ(chooser.questions[1].fileName, QString::fromStdString(dir / "B"));
   EXPECT_EQ(chooser.questions[1].selectedFilter, textFilter);
   EXPECT_TRUE(chooser.questions[2].save);
@@ -358,20 +373,10 @@ TEST_F(FormsTest, EnterClosesTheProgressWindowAfterARun) {
 }
 
 // Files dropped on the main window are a confirmed choice in the open
-// dialog, in the order dropped; a folder among them gets the selection message.
+// dialog, in the order dropped.
 TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
-  auto drop = [](const std::vector<std::string>& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& path : paths)
-      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    data.setUrls(urls);
-    // Straight to the window: outside a real drag Qt does not route drops.
-    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    static_cast<QObject*>(Form1)->event(&event);
-  };
   Form1->show();
-  drop({dir / "C", dir / "A", dir / "B"});
+  Drop({dir / "C", dir / "A", dir / "B"});
   EXPECT_EQ(Control<QLineEdit>(Form1, "Edit1")->text(), QString::fromStdString(dir / "C"));
   Choose("Button4", {dir / "out.ren"});
   Button(Form1, "Button1")->click();
@@ -379,10 +384,6 @@ TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
   Button(Form1, "Button5")->click();
   EXPECT_EQ(chooser.questions.back().fileName, QString::fromStdString(dir / "C"))
       << "the open dialog starts at the first file dropped";
-
-  drop({dir / "A", dir.path()});
-  EXPECT_THAT(dialogs.messages, ElementsAre(kChoose));
-  EXPECT_EQ(Control<QLineEdit>(Form1, "Edit1")->text(), QString::fromStdString(dir / "C"));
 }
 
 TEST_F(FormsTest, ClosingMainWindowEndsProgram) {
@@ -661,6 +662,144 @@ TEST(RunGuarded, ReportsEscapedErrorWithFullStop) {
   });
   EXPECT_FALSE(after);
   EXPECT_THAT(dialogs.errors, ElementsAre("broken.."));
+}
+
+// The decoding group is off at start, so the byte copy stays the default;
+// the charset combo and its label follow the check box.
+TEST_F(FormsTest, DecodingGroupTurnsTheCharsetOnAndOff) {
+  auto* decode = Control<QCheckBox>(Form1, "CheckBox7");
+  auto* charset = Control<QComboBox>(Form1, "ComboBox1");
+  auto* label = Control<QLabel>(Form1, "Label7");
+  EXPECT_EQ(decode->text(), QString::fromUtf8("MIMEを解読する（件名・本文を検索できる文字に）"));
+  EXPECT_EQ(Control<QGroupBox>(Form1, "GroupBox2")->title(), QString::fromUtf8("メールの解読"));
+  EXPECT_EQ(label->text(), QString::fromUtf8("出力の文字コード"));
+  ASSERT_EQ(charset->count(), 2);
+  EXPECT_EQ(charset->itemText(0), QString::fromUtf8("Shift_JIS (CP932)"));
+  EXPECT_EQ(charset->itemText(1), QString::fromUtf8("UTF-8"));
+  EXPECT_EQ(charset->currentIndex(), 0);
+  for (bool checked : {false, true, false}) {
+    decode->setChecked(checked);
+    EXPECT_EQ(charset->isEnabled(), checked);
+    EXPECT_EQ(label->isEnabled(), checked);
+  }
+}
+
+// The same mails through the window and through mail2ren give the same file,
+// copied or decoded in either charset; mail2ren is given them in the order
+// the window's exchange of the first and last leaves them.
+TEST_F(FormsTest, WindowMakesTheRecordsMail2renMakes) {
+  std::vector<std::string> mails;
+  for (const char* name : {"alternative.eml", "iso2022jp.eml", "html_only.eml", "qp_soft.eml",
+                           "sjis_header.eml", "utf8_base64.eml", "attachment_rfc2231.eml"}) {
+    mails.push_back(FixturePath(std::string("mime/") + name));
+  }
+  std::vector<std::string> exchanged = mails;
+  std::swap(exchanged.front(), exchanged.back());
+  struct Case {
+    bool decode;
+    int charset;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {false, 0, {}},
+      {true, 0, {"--decode", "--charset=CP932"}},
+      {true, 1, {"--decode", "--charset=UTF-8"}},
+  };
+  Choose("Button4", {dir / "window.ren"});
+  std::vector<std::string> made;
+  for (const Case& c : cases) {
+    Control<QCheckBox>(Form1, "CheckBox7")->setChecked(c.decode);
+    Control<QComboBox>(Form1, "ComboBox1")->setCurrentIndex(c.charset);
+    Choose("Button5", mails);
+    Button(Form1, "Button1")->click();
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-q", "-o", dir / "command.ren"});
+    args.insert(args.end(), exchanged.begin(), exchanged.end());
+    ProcessResult command = RunProcess(MAIL2REN_PATH, args);
+    ASSERT_EQ(command.status, 0) << command.err;
+    made.push_back(ReadFile(dir / "window.ren"));
+    EXPECT_EQ(made.back(), ReadFile(dir / "command.ren")) << c.options.size() << " " << c.charset;
+  }
+  EXPECT_NE(made[0], made[1]) << "decoding changes the records";
+  EXPECT_NE(made[1], made[2]) << "so does the charset";
+  EXPECT_THAT(dialogs.messages, IsEmpty());
+  EXPECT_THAT(program.ends, IsEmpty());
+}
+
+const char kMbox[] =
+    "From a@example.com Mon Dec  7 09:00:00 2026\nSubject: X\n\nx\n\n"
+    "From a@example.com Mon Dec  7 09:01:00 2026\nSubject: Y\n\ny\n";
+
+// The file-name lines of an import text, in order.
+std::vector<std::string> FileNameLines(const std::string& path) {
+  std::vector<std::string> names;
+  std::string text = ReadFile(path);
+  for (size_t at = 0; (at = text.find("\r\n#F", at)) != std::string::npos; at += 4) {
+    names.push_back(text.substr(at + 4, text.find("\r\n", at + 4) - at - 4));
+  }
+  return names;
+}
+
+// Files chosen as mboxes give a record for each message, named NAME:N, the
+// bar counting the files; chosen as mails, one record each; the output is
+// mail2ren --mbox's.
+TEST_F(FormsTest, FilesChosenAsMboxesAreReadAsMboxes) {
+  WriteFile(dir / "box", kMbox);
+  WriteFile(dir / "other", kMbox);
+  const QString mboxes = QString::fromUtf8("mbox ファイル（Thunderbird のフォルダなど） (*)");
+  Choose("Button4", {dir / "out.ren"});
+  Choose("Button5", {dir / "other", dir / "box"}, mboxes);
+  Button(Form1, "Button1")->click();
+  EXPECT_THAT(FileNameLines(dir / "out.ren"), ElementsAre("box:1", "box:2", "other:1", "other:2"));
+  EXPECT_THAT(bar, ElementsAre(50, 100));
+  ProcessResult command = RunProcess(
+      MAIL2REN_PATH, {"-q", "--mbox", "-o", dir / "command.ren", dir / "box", dir / "other"});
+  ASSERT_EQ(command.status, 0) << command.err;
+  EXPECT_EQ(ReadFile(dir / "out.ren"), ReadFile(dir / "command.ren"));
+
+  Choose("Button5", {dir / "box"}, QString::fromUtf8("すべてのファイル (*)"));
+  Button(Form1, "Button1")->click();
+  EXPECT_THAT(FileNameLines(dir / "out.ren"), ElementsAre("box"));
+  Choose("Button5", {dir / "box"}, mboxes);
+  Cancel("Button5");
+  Drop({dir / "box"});
+  Button(Form1, "Button1")->click();
+  EXPECT_THAT(FileNameLines(dir / "out.ren"), ElementsAre("box")) << "a dropped file is a mail";
+}
+
+// A folder dropped on the window is walked as mail2ren -r walks it: maildirs
+// (new/ before cur/), MH folders in number order, other files; a file met
+// there that begins with an mbox separator is an mbox, one that begins with
+// "From " and no date is a mail. The output inside it is left out.
+TEST_F(FormsTest, DroppedFolderIsWalkedForMailStores) {
+  const std::string store = dir / "store";
+  for (const char* folder : {"", "/inbox", "/inbox/cur", "/inbox/new", "/inbox/tmp", "/mh"}) {
+    ASSERT_EQ(mkdir((store + folder).c_str(), 0700), 0) << folder;
+  }
+  WriteFile(store + "/inbox/cur/1:2,S", "Subject: C\n");
+  WriteFile(store + "/inbox/new/2", "Subject: N\n");
+  WriteFile(store + "/inbox/tmp/3", "Subject: T\n");
+  WriteFile(store + "/mh/10", "Subject: 10\n");
+  WriteFile(store + "/mh/9", "Subject: 9\n");
+  WriteFile(store + "/box", kMbox);
+  WriteFile(store + "/note", "From here on, plain text\nSubject: P\n");
+  WriteFile(store + "/out.ren", "earlier");
+  Form1->show();
+  Choose("Button4", {store + "/out.ren"});
+  Drop({store});
+  EXPECT_EQ(Control<QLineEdit>(Form1, "Edit1")->text(), QString::fromStdString(store));
+  Button(Form1, "Button1")->click();
+  EXPECT_THAT(dialogs.messages, IsEmpty());
+  EXPECT_THAT(FileNameLines(store + "/out.ren"),
+              ElementsAre("box:1", "box:2", "2", "1:2,S", "9", "10", "note"));
+  EXPECT_EQ(bar.back(), 100);
+
+  std::remove((store + "/box").c_str());
+  ProcessResult command = RunProcess(MAIL2REN_PATH, {"-q", "-r", "-o", store + "/out.ren", store});
+  ASSERT_EQ(command.status, 0) << command.err;
+  std::string expected = ReadFile(store + "/out.ren");
+  Button(Form1, "Button1")->click();
+  EXPECT_EQ(ReadFile(store + "/out.ren"), expected);
 }
 
 }  // namespace

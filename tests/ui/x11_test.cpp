@@ -308,6 +308,7 @@ void KeepScreenshot(QWidget* window, const char* name) {
 TEST_F(X11Test, EveryWindowFitsTheScreen) {
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QWidget*>(QStringLiteral("ComboBox1")));
   EXPECT_FALSE(Form1->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible())
       << "the form scrolls sideways";
   KeepScreenshot(Form1, "screen-2x-main-window.png");

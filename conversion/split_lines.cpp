@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: MIT
-#include "conversion/split_lines.h"
-
-void SplitLines(std::string_view text, std::vector<std::string_view>& lines) {
-  lines.clear();
-  ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-}
