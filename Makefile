@@ -90,3 +90,4 @@ screenshots: all
 bench: all
 	scripts/install-deps bench
 	bench/run $(BUILD)/cli/mail2ren
+	bench/attachments $(BUILD)/cli/mail2ren

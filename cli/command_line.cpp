@@ -36,6 +36,17 @@ const char* const kUsage =
     "                            listed\n"
     "      --charset=NAME        output charset with --decode (any iconv name\n"
     "                            that writes ASCII as ASCII; default CP932)\n"
+    "      --attachment-text     with --decode, each attachment's words after its\n"
+    "                            line: text and HTML attachments, PDF, Office\n"
+    "                            (docx, xlsx, pptx), OpenDocument (odt, ods,\n"
+    "                            odp) and RTF documents, known by their bytes;\n"
+    "                            documents are read by a confined helper\n"
+    "                            process (no network, no files written, 20\n"
+    "                            seconds and 1 GiB each at most); one that\n"
+    "                            cannot be read gets a line saying why\n"
+    "      --attachment-text-limit=BYTES\n"
+    "                            text kept per attachment (default 1048576);\n"
+    "                            a cut text ends with the line […]\n"
     "  -q, --quiet               no progress display\n"
     "  -h, --help                display this help and exit\n"
     "      --version             output version information and exit\n"
@@ -93,7 +104,30 @@ void SetKeywords(const std::string& list, ConversionOptions& options) {
   }
 }
 
-enum LongOnly { kNoFileName = 256, kMbox, kDecode, kCharset, kVersionOption };
+enum LongOnly {
+  kNoFileName = 256,
+  kMbox,
+  kDecode,
+  kCharset,
+  kAttachmentText,
+  kAttachmentTextLimit,
+  kVersionOption
+};
+
+// Text limits past a gigabyte are refused: the text is held whole.
+constexpr size_t kMaxTextLimit = size_t{1} << 30;
+
+size_t TextLimit(const std::string& text) {
+  size_t limit = 0;
+  bool digits =
+      !text.empty() && text.size() <= 10 &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  if (digits) limit = std::stoull(text);
+  if (limit == 0 || limit > kMaxTextLimit) {
+    throw UsageError("invalid text limit '" + text + "' (bytes, 1 to 1073741824)");
+  }
+  return limit;
+}
 
 const option kOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -106,6 +140,8 @@ const option kOptions[] = {
     {"mbox", no_argument, nullptr, kMbox},
     {"decode", no_argument, nullptr, kDecode},
     {"charset", required_argument, nullptr, kCharset},
+    {"attachment-text", no_argument, nullptr, kAttachmentText},
+    {"attachment-text-limit", required_argument, nullptr, kAttachmentTextLimit},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
@@ -123,6 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CommandLine line;
   bool charsetGiven = false;
+  bool limitGiven = false;
   // getopt_long prints the standard message for a bad option itself.
   optind = 0;
   opterr = 1;
@@ -162,6 +199,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.charset = optarg;
         charsetGiven = true;
         break;
+      case kAttachmentText:
+        line.attachmentText = true;
+        break;
+      case kAttachmentTextLimit:
+        line.attachmentTextLimit = TextLimit(optarg);
+        limitGiven = true;
+        break;
       case 'q':
         line.quiet = true;
         break;
@@ -179,6 +223,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   for (int i = optind; i < argc; ++i) line.mails.emplace_back(argv[static_cast<size_t>(i)]);
   if (line.action != CommandLine::Action::kConvert) return line;
   if (!line.decode && charsetGiven) throw UsageError("--charset works only with --decode");
+  if (!line.decode && line.attachmentText) {
+    throw UsageError("--attachment-text works only with --decode");
+  }
+  if (!line.attachmentText && limitGiven) {
+    throw UsageError("--attachment-text-limit works only with --attachment-text");
+  }
   if (line.output.empty()) throw UsageError("no output file: give one with -o");
   if (line.mails.empty() && line.lists.empty()) throw UsageError("no mail files given");
   return line;

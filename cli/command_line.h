@@ -20,6 +20,8 @@ struct CommandLine {
   InputOptions inputs;             // how folders and files are read
   bool decode = false;             // MIME-decoded records
   std::string charset = "CP932";   // the output charset when decoding
+  bool attachmentText = false;     // attachments' words after their lines
+  size_t attachmentTextLimit = size_t{1} << 20;  // bytes of text per attachment
   bool quiet = false;
 };
 

@@ -26,6 +26,7 @@
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/convert_mails.h"
 #include "conversion/run/messages.h"
+#include "extract/confined_extractor.h"
 #include "mime/mime_record_maker.h"
 
 namespace {
@@ -97,7 +98,11 @@ int Convert(CommandLine& line) {
   std::unique_ptr<RecordMaker> maker;
   if (line.decode) {
     try {
-      maker = std::make_unique<MimeRecordMaker>(line.options, line.charset);
+      AttachmentTextOptions attachments;
+      attachments.enabled = line.attachmentText;
+      attachments.limit = line.attachmentTextLimit;
+      if (line.attachmentText) attachments.helper = ExtractorPath();
+      maker = std::make_unique<MimeRecordMaker>(line.options, line.charset, attachments);
     } catch (const std::invalid_argument& error) {
       return Usage(error.what());
     }

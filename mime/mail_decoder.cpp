@@ -4,6 +4,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -134,8 +135,10 @@ struct MailDecoder::Impl {
   Utf8Decoder charsets;
   std::vector<std::string> declared;  // the charsets the mail names
   HeaderTextDecoder headerText{charsets, declared};
+  std::unique_ptr<AttachmentText> attachmentText;  // null unless asked for
 
-  Impl() {
+  explicit Impl(const AttachmentTextOptions& attachments) {
+    if (attachments.enabled) attachmentText = std::make_unique<AttachmentText>(attachments);
     static std::once_flag started;
     std::call_once(started, [] { g_mime_init(); });
     options = g_mime_parser_options_new();
@@ -205,16 +208,40 @@ struct MailDecoder::Impl {
     return charsets.ToUtf8Owned(Content(part), charset == nullptr ? "" : charset);
   }
 
-  void AppendAttachmentLine(GMimeObject* part, size_t size, Pieces& text) {
-    GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
+  std::string AttachmentName(GMimeObject* part) {
     std::string name =
         HeaderParameter(RawField(part, "Content-Disposition"), "filename", headerText);
     if (name.empty()) name = HeaderParameter(RawField(part, "Content-Type"), "name", headerText);
+    return name;
+  }
+
+  static std::string MimeType(GMimeObject* part) {
+    GCharPtr type(g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part)));
+    return type ? type.get() : "application/octet-stream";
+  }
+
+  void AppendAttachmentLine(GMimeObject* part, const std::string& name, size_t size, Pieces& text) {
     std::string line(kAttachment);
     if (!name.empty()) line += OneLine(name) + " ";
-    line += "(" + charsets.ToUtf8(type ? type.get() : "application/octet-stream") + ", " +
-            std::to_string(size) + " bytes)";
+    line += "(" + charsets.ToUtf8(MimeType(part)) + ", " + std::to_string(size) + " bytes)";
     Add(text, std::move(line));
+  }
+
+  // The line, then the attachment's words.
+  void AppendAttachment(GMimePart* part, Pieces& text) {
+    GMimeObject* object = GMIME_OBJECT(part);
+    std::string name = AttachmentName(object);
+    if (!attachmentText) {
+      AppendAttachmentLine(object, name, ContentSize(part), text);
+      return;
+    }
+    std::string bytes = Content(part);
+    AppendAttachmentLine(object, name, bytes.size(), text);
+    std::string type = MimeType(object);
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+    Add(text, attachmentText->Text(bytes, type, charset == nullptr ? "" : charset, name, charsets));
   }
 
   void AppendLeaf(GMimePart* part, Pieces& text) {
@@ -225,7 +252,7 @@ struct MailDecoder::Impl {
     } else if (!attached && TypeIs(object, "text", "html")) {
       Add(text, HtmlToText(PartText(part)));
     } else {
-      AppendAttachmentLine(object, ContentSize(part), text);
+      AppendAttachment(part, text);
     }
   }
 
@@ -321,7 +348,7 @@ struct MailDecoder::Impl {
     } else if (GMIME_IS_PART(object)) {
       AppendLeaf(GMIME_PART(object), text);
     } else {
-      AppendAttachmentLine(object, 0, text);
+      AppendAttachmentLine(object, AttachmentName(object), 0, text);
     }
   }
 
@@ -344,7 +371,8 @@ struct MailDecoder::Impl {
   }
 };
 
-MailDecoder::MailDecoder() : impl_(std::make_unique<Impl>()) {}
+MailDecoder::MailDecoder(const AttachmentTextOptions& attachments)
+    : impl_(std::make_unique<Impl>(attachments)) {}
 
 MailDecoder::~MailDecoder() = default;
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mime/attachment_text.h"
+
 // A mail as its reader sees it, in UTF-8.
 struct DecodedMail {
   // The header section: each field unfolded and decoded, "Name:" and the
@@ -13,7 +15,8 @@ struct DecodedMail {
   std::vector<std::string> header;
   // The text: text/plain parts decoded; of an alternative, the plain text,
   // else the HTML as text; attached messages inline; one line
-  // "[添付ファイル] NAME (TYPE, N bytes)" for every other part. In pieces,
+  // "[添付ファイル] NAME (TYPE, N bytes)" for every other part, followed by
+  // its words when asked for. In pieces,
   // one after another, each ending with LF, so that a large part is never
   // copied into a whole; no NUL byte.
   std::vector<std::string> text;
@@ -23,7 +26,9 @@ struct DecodedMail {
 // refused.
 class MailDecoder {
  public:
-  MailDecoder();
+  // With attachments.enabled, each attachment line is followed by the
+  // attachment's words (see AttachmentText).
+  explicit MailDecoder(const AttachmentTextOptions& attachments = {});
   ~MailDecoder();
   MailDecoder(const MailDecoder&) = delete;
   MailDecoder& operator=(const MailDecoder&) = delete;

@@ -33,9 +33,10 @@ const std::string* FindField(const std::vector<std::string>& header, std::string
 
 }  // namespace
 
-MimeRecordMaker::MimeRecordMaker(const ConversionOptions& options, const std::string& charset)
+MimeRecordMaker::MimeRecordMaker(const ConversionOptions& options, const std::string& charset,
+                                 const AttachmentTextOptions& attachments)
     : options_(options),
-      decoder_(std::make_unique<MailDecoder>()),
+      decoder_(std::make_unique<MailDecoder>(attachments)),
       charset_(std::make_unique<OutputCharset>(charset)) {}
 
 MimeRecordMaker::~MimeRecordMaker() = default;

@@ -8,6 +8,7 @@
 
 #include "conversion/records/conversion_options.h"
 #include "conversion/records/record_maker.h"
+#include "mime/attachment_text.h"
 
 class MailDecoder;
 class OutputCharset;
@@ -21,7 +22,8 @@ class MimeRecordMaker : public RecordMaker {
  public:
   // Throws std::invalid_argument when charset is no charset iconv can write
   // the import text in.
-  MimeRecordMaker(const ConversionOptions& options, const std::string& charset);
+  MimeRecordMaker(const ConversionOptions& options, const std::string& charset,
+                  const AttachmentTextOptions& attachments = {});
   ~MimeRecordMaker() override;
 
   void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;

@@ -41,6 +41,10 @@ _mail2ren() {
       mapfile -t COMPREPLY < <(compgen -W '76' -- "$cur")
       return
       ;;
+    --attachment-text-limit)
+      mapfile -t COMPREPLY < <(compgen -W '1048576' -- "$cur")
+      return
+      ;;
     --charset)
       mapfile -t COMPREPLY < <(compgen -W 'CP932 UTF-8 SHIFT_JIS EUC-JP ISO-2022-JP ISO-8859-1' -- "$cur")
       return
@@ -49,7 +53,8 @@ _mail2ren() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-o --output= -k --keywords= -w --width= --no-file-name
-      -T --files-from= -0 --null -r --recursive --mbox --decode --charset= -q --quiet
+      -T --files-from= -0 --null -r --recursive --mbox --decode --charset=
+      --attachment-text --attachment-text-limit= -q --quiet
       -h --help --version' -- "$cur")
     [[ ${COMPREPLY[*]} == *= ]] && compopt -o nospace 2>/dev/null
     return

@@ -67,6 +67,20 @@ TEST(ParseCommandLine, GnuConventions) {
   EXPECT_THAT(ParseCommandLine({"--out", "x", "-", "-k", ""}).mails, ElementsAre("-"));
 }
 
+TEST(ParseCommandLine, AttachmentText) {
+  CommandLine plain = ParseCommandLine({"--decode", "-o", "x", "a"});
+  EXPECT_FALSE(plain.attachmentText);
+  EXPECT_EQ(plain.attachmentTextLimit, 1048576u);
+  CommandLine line = ParseCommandLine(
+      {"--decode", "--attachment-text", "--attachment-text-limit", "1", "-o", "x", "a"});
+  EXPECT_TRUE(line.attachmentText);
+  EXPECT_EQ(line.attachmentTextLimit, 1u);
+  EXPECT_EQ(ParseCommandLine({"--decode", "--attachment-text", "--attachment-text-limit=1073741824",
+                              "-o", "x", "a"})
+                .attachmentTextLimit,
+            1073741824u);
+}
+
 TEST(ParseCommandLine, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"a.wml"},
@@ -78,6 +92,14 @@ TEST(ParseCommandLine, UsageErrors) {
       {"-q1", "-o", "x", "a"},
       {"--no-file-name=yes", "-o", "x", "a"},
       {"--n", "-o", "x", "a"},  // ambiguous: --no-file-name or --null
+      {"--attachment-text", "-o", "x", "a"},
+      {"--decode", "--attachment-text-limit=10", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=0", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=1k", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=-1", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=1073741825", "-o", "x", "a"},
+      {"--decode", "--attachment-text", "--attachment-text-limit=99999999999", "-o", "x", "a"},
   };
   for (const auto& args : cases) {
     EXPECT_THROW(ParseCommandLine(args), UsageError) << ::testing::PrintToString(args);

@@ -34,6 +34,8 @@ expect() {
 
 expect 'mail2ren --ch' '--charset='
 expect 'mail2ren --de' '--decode'
+expect 'mail2ren --attachment-text-' '--attachment-text-limit='
+expect 'mail2ren --attachment-text-limit=' '1048576'
 expect 'mail2ren --charset=U' 'UTF-8'
 expect 'mail2ren --charset=' $'CP932\nUTF-8\nSHIFT_JIS\nEUC-JP\nISO-2022-JP\nISO-8859-1'
 expect 'mail2ren -k ' $'from\nto\ndate\nreply-to\ncc'

@@ -62,9 +62,29 @@ TEST_F(Mail2renTest, UsageErrorsExitTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_THAT(result.err, HasSubstr("\nTry 'mail2ren --help' for more information.\n"));
   }
+  for (const char* option : {"--attachment-text", "--attachment-text-limit=5"}) {
+    ProcessResult result = Mail2ren({option, "-o", dir / "out.ren", dir / "A"});
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_THAT(result.err, HasSubstr("works only with")) << option;
+  }
   WriteFile(dir / "empty-list", "");
   EXPECT_EQ(Mail2ren({"-o", dir / "out.ren", "-T", dir / "empty-list"}).status, 2);
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "empty-list"));
+}
+
+// Attachments that cannot be read are noted in their records; the run
+// still writes the file and succeeds.
+TEST_F(Mail2renTest, UnreadableAttachmentsKeepTheExitStatus) {
+  std::string encrypted = ReadFile(FixturePath("attachments/encrypted.pdf"));
+  WriteFile(dir / "M",
+            "Subject: M\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+            "--b\nContent-Type: application/pdf; name=e.pdf\n\n" +
+                encrypted + "\n--b--\n");
+  ProcessResult result = Mail2ren(
+      {"--decode", "--attachment-text", "--charset=UTF-8", "-o", dir / "out.ren", dir / "M"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(ReadFile(dir / "out.ren"),
+              HasSubstr("[添付ファイルの文字を取り出せません: パスワードで保護されています]\r\n"));
 }
 
 TEST_F(Mail2renTest, HelpAndVersion) {

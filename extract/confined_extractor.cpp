@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "extract/confined_extractor.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+
+#include "extract/extraction_protocol.h"
+
+extern char** environ;
+
+namespace {
+
+// Larger documents are not sent: the child could not hold them.
+constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
+
+std::string WhyGone(int status) {
+  if (WIFSIGNALED(status)) {
+    switch (WTERMSIG(status)) {
+      case SIGSYS:
+        return "禁止された操作をしようとしました";
+      case SIGXCPU:
+        return "CPU 時間の上限を超えました";
+      case SIGXFSZ:
+        return "ファイルに書こうとしました";
+      default:
+        return "異常終了しました (シグナル " + std::to_string(WTERMSIG(status)) + ")";
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return "取り出しプログラムを起動できません";
+  return "異常終了しました";
+}
+
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+}  // namespace
+
+ConfinedExtractor::ConfinedExtractor(std::string helper, std::chrono::milliseconds timeout)
+    : helper_(std::move(helper)), timeout_(timeout) {}
+
+// The child has nothing left to do: it is not waited for to end by itself,
+// so that one stuck in its exit (a sanitizer's leak check) cannot hold the
+// run.
+ConfinedExtractor::~ConfinedExtractor() { Stop(true); }
+
+bool ConfinedExtractor::Start() {
+  // A socket rather than a pipe: a child that dies while mail2ren writes
+  // gives an error (MSG_NOSIGNAL), not a SIGPIPE that would end the run.
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  char* argv[] = {helper_.data(), nullptr};
+  int error = posix_spawn(&child_, helper_.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (error != 0) {
+    close(ends[0]);
+    child_ = -1;
+    return false;
+  }
+  socket_ = ends[0];
+  return true;
+}
+
+std::string ConfinedExtractor::Stop(bool kill) {
+  if (child_ < 0) return {};
+  if (kill) ::kill(child_, SIGKILL);
+  close(socket_);
+  socket_ = -1;
+  int status = 0;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  return WhyGone(status);
+}
+
+bool ConfinedExtractor::Send(std::string_view bytes,
+                             std::chrono::steady_clock::time_point deadline) {
+  while (!bytes.empty()) {
+    pollfd ready{socket_, POLLOUT, 0};
+    int waited = poll(&ready, 1, MillisecondsLeft(deadline));
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited <= 0) {
+      timedOut_ = waited == 0;
+      return false;
+    }
+    ssize_t put = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (put < 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+bool ConfinedExtractor::Receive(char* data, size_t size,
+                                std::chrono::steady_clock::time_point deadline) {
+  while (size > 0) {
+    pollfd ready{socket_, POLLIN, 0};
+    int waited = poll(&ready, 1, MillisecondsLeft(deadline));
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited <= 0) {
+      timedOut_ = waited == 0;
+      return false;
+    }
+    ssize_t got = recv(socket_, data, size, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_view bytes,
+                                            size_t limit) {
+  if (bytes.size() > kMaxDocumentBytes) return {false, "大きすぎます"};
+  if (child_ < 0 && !Start()) return {false, "取り出しプログラムを起動できません"};
+  auto deadline = std::chrono::steady_clock::now() + timeout_;
+  timedOut_ = false;
+  char head[kAnswerHeadBytes];
+  ExtractionAnswer answer;
+  std::string text;
+  bool done = Send(EncodeRequest({format, limit, bytes.size()}), deadline) &&
+              Send(bytes, deadline) && Receive(head, sizeof head, deadline);
+  if (done) {
+    answer = DecodeAnswer(head);
+    // The child keeps to the limit; a larger answer means a broken child.
+    done = answer.size <= std::max<size_t>(limit, 1024) + 1;
+  }
+  if (done) {
+    text.resize(answer.size);
+    done = Receive(text.data(), text.size(), deadline);
+  }
+  if (!done) {
+    bool timedOut = timedOut_;
+    std::string why = Stop(true);
+    return {false, timedOut ? "時間切れです" : why};
+  }
+  return {answer.ok, std::move(text)};
+}
+
+std::string ExtractorPath() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path beside = self.parent_path() / "mail2ren-extract";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return MAIL2REN_EXTRACT_PATH;
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "extract/document_format.h"
+
+// The text of a document, or why there is none.
+struct ExtractionResult {
+  bool ok = false;
+  std::string text;  // UTF-8 when ok, else the reason as the record gives it
+};
+
+// Reads documents in a confined child process (the helper program), one
+// child serving one document after another; a child that dies, overruns
+// the time or cannot be started gives a reason, and the next document gets
+// a new child.
+class ConfinedExtractor {
+ public:
+  explicit ConfinedExtractor(std::string helper,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  ~ConfinedExtractor();
+  ConfinedExtractor(const ConfinedExtractor&) = delete;
+  ConfinedExtractor& operator=(const ConfinedExtractor&) = delete;
+
+  ExtractionResult Extract(DocumentFormat format, std::string_view bytes, size_t limit);
+
+ private:
+  bool Start();
+  // Ends the child, killing it unless it has already gone, and says why it
+  // went.
+  std::string Stop(bool kill);
+  bool Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+  bool Receive(char* data, size_t size, std::chrono::steady_clock::time_point deadline);
+
+  std::string helper_;
+  std::chrono::milliseconds timeout_;
+  pid_t child_ = -1;
+  int socket_ = -1;
+  bool timedOut_ = false;
+};
+
+// Where mail2ren-extract is: beside the running program (the build tree),
+// else where it was installed.
+std::string ExtractorPath();

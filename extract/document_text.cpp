@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#include "extract/document_text.h"
+
+#include "extract/extracted_text.h"
+#include "extract/pdf_text.h"
+#include "extract/rtf_text.h"
+#include "extract/zip_document_text.h"
+
+std::string DocumentText(DocumentFormat format, std::string_view bytes, size_t limit) {
+  ExtractedText text(limit);
+  switch (format) {
+    case DocumentFormat::kPdf:
+      AppendPdfText(bytes, text);
+      break;
+    case DocumentFormat::kZip:
+      AppendZipDocumentText(bytes, text);
+      break;
+    case DocumentFormat::kRtf:
+      AppendRtfText(bytes, text);
+      break;
+    case DocumentFormat::kNone:
+    case DocumentFormat::kText:
+    case DocumentFormat::kHtml:
+      break;
+  }
+  return std::move(text.Text());
+}

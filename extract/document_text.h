@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "extract/document_format.h"
+
+// The text of a PDF, Office Open XML, OpenDocument or RTF document in
+// UTF-8, lines ending with LF, limit bytes and at most one more. Throws
+// ExtractionError when the document cannot be read (encrypted, broken, too
+// large when unpacked). Runs the document parsers: call it only in the
+// confined child, or in a fuzzer.
+std::string DocumentText(DocumentFormat format, std::string_view bytes, size_t limit);

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#include "extract/extracted_text.h"
+
+#include <algorithm>
+
+void ExtractedText::Append(std::string_view text) {
+  if (Full()) return;
+  text_.append(text.substr(0, limit_ + 1 - text_.size()));
+}
+
+void ExtractedText::EndLine() {
+  if (!text_.empty() && text_.back() != '\n') Append("\n");
+}

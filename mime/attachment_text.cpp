@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "mime/attachment_text.h"
+
+#include <algorithm>
+
+#include "extract/confined_extractor.h"
+#include "extract/document_format.h"
+#include "mime/charset.h"
+#include "mime/html_text.h"
+
+namespace {
+
+constexpr std::string_view kCut = "[…]\n";
+constexpr std::string_view kNoText = "[添付ファイルの文字を取り出せません: ";
+constexpr size_t kMaxReasonBytes = 200;
+
+// The longest start of text no longer than limit that does not end inside
+// a UTF-8 character.
+size_t CutAt(std::string_view text, size_t limit) {
+  size_t end = std::min(limit, text.size());
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  return end;
+}
+
+}  // namespace
+
+AttachmentText::AttachmentText(AttachmentTextOptions options) : options_(std::move(options)) {}
+
+AttachmentText::~AttachmentText() = default;
+
+// Line ends as LF, no NUL (it would end the text by the line rules), no
+// run of empty lines, the limit kept with its mark.
+std::string AttachmentText::Lines(std::string text) const {
+  std::erase(text, '\0');
+  std::replace(text.begin(), text.end(), '\f', '\n');
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      text[i] = '\n';
+    }
+    // Runs of empty lines (pages apart) shrink to one.
+    if (text[i] == '\n' && lines.ends_with("\n\n")) continue;
+    lines += text[i];
+  }
+  bool cut = lines.size() > options_.limit;
+  lines.resize(CutAt(lines, options_.limit));
+  while (lines.ends_with("\n\n")) lines.pop_back();
+  if (!lines.empty() && lines.back() != '\n') lines += '\n';
+  if (lines == "\n") lines.clear();
+  if (cut) lines += kCut;
+  return lines;
+}
+
+std::string AttachmentText::Text(std::string_view bytes, std::string_view type,
+                                 std::string_view charset, std::string_view name,
+                                 Utf8Decoder& charsets) {
+  DocumentFormat format = DetectFormat(bytes, type, name);
+  switch (format) {
+    case DocumentFormat::kNone:
+      return {};
+    case DocumentFormat::kText:
+      return Lines(charsets.ToUtf8(bytes, charset));
+    case DocumentFormat::kHtml:
+      return Lines(HtmlToText(charsets.ToUtf8(bytes, charset)));
+    case DocumentFormat::kPdf:
+    case DocumentFormat::kZip:
+    case DocumentFormat::kRtf:
+      break;
+  }
+  if (!extractor_) {
+    extractor_ = std::make_unique<ConfinedExtractor>(options_.helper, options_.timeout);
+  }
+  ExtractionResult result = extractor_->Extract(format, bytes, options_.limit);
+  if (!result.ok) {
+    std::string& reason = result.text;
+    std::replace_if(
+        reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
+        ' ');
+    reason.resize(CutAt(reason, kMaxReasonBytes));
+    return std::string(kNoText) + reason + "]\n";
+  }
+  return Lines(std::move(result.text));
+}

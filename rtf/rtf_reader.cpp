@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: MIT
+#include "rtf/rtf_reader.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+constexpr int kMaxWordLength = 32;
+constexpr int kMaxDigits = 10;
+constexpr int kDefaultCharset = 1;
+constexpr int kWesternCodePage = 1252;
+
+// The Windows code page of an RTF character set (\fcharsetN); 0 for the
+// document's own code page.
+int CodePageOfCharset(int charset) {
+  static const std::map<int, int> kCodePages = {
+      {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361},
+      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+      {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+  auto found = kCodePages.find(charset);
+  return found == kCodePages.end() ? 0 : found->second;
+}
+
+// Symbols that RTF writes as control words.
+const std::map<std::string, char16_t>& Symbols() {
+  static const std::map<std::string, char16_t> kSymbols = {
+      {"bullet", 0x2022},  {"emdash", 0x2014},    {"endash", 0x2013},    {"lquote", 0x2018},
+      {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+      {"enspace", 0x2002}, {"qmspace", 0x2005},   {"zwj", 0x200D},       {"zwnj", 0x200C}};
+  return kSymbols;
+}
+
+// bytes of an iconv charset in UTF-8, with U+FFFD for what cannot be read.
+std::string DecodeLenient(std::string_view bytes, const char* charset) {
+  iconv_t converter = iconv_open("UTF-8", charset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out;
+  char chunk[4096];
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  while (inLeft > 0) {
+    char* to = chunk;
+    size_t toLeft = sizeof chunk;
+    size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
+    out.append(chunk, static_cast<size_t>(to - chunk));
+    if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    out += "\xEF\xBF\xBD";
+    ++in;
+    --inLeft;
+  }
+  iconv_close(converter);
+  return out;
+}
+
+// A UTF-16 code unit in UTF-8; a surrogate, which cannot stand alone, as
+// U+FFFD.
+std::string Utf8(char32_t code) {
+  if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+enum class Destination { kText, kFontTable, kColorTable, kSkip };
+
+// What a group sets; a closing brace restores the enclosing group's state.
+struct GroupState {
+  Destination destination = Destination::kText;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int halfPoints = 24;
+  int color = 0;
+  int font = -1;
+  int unicodeSkip = 1;
+  bool hidden = false;   // "\v": text that is not shown
+  bool starred = false;  // "\*": an unknown destination that follows is skipped
+};
+
+bool IsSkippedDestination(const std::string& word) {
+  static const char* const kSkipped[] = {"info",
+                                         "pict",
+                                         "stylesheet",
+                                         "header",
+                                         "headerl",
+                                         "headerr",
+                                         "headerf",
+                                         "footer",
+                                         "footerl",
+                                         "footerr",
+                                         "footerf",
+                                         "object",
+                                         "footnote",
+                                         "themedata",
+                                         "colorschememapping",
+                                         "latentstyles",
+                                         "datastore",
+                                         "listtable",
+                                         "listoverridetable",
+                                         "revtbl",
+                                         "rsidtbl",
+                                         "xmlnstbl",
+                                         "fldinst",
+                                         "filetbl"};
+  return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
+}
+
+class RtfReader {
+ public:
+  RtfReader(std::string_view bytes, RtfSink& sink) : in_(bytes), sink_(sink) {}
+
+  bool Read();
+
+ private:
+  bool ReadControl();
+  void ApplyWord(const std::string& word, bool hasParameter, long parameter);
+  bool ApplyDocumentWord(const std::string& word, long parameter);
+  void AddByte(char byte);
+  void AddText(const std::string& text);
+  void AddUnit(char16_t unit);
+  void BeforeText();
+  void Flush();
+  RtfFormat Format() const;
+  std::string Charset();
+
+  GroupState& State() { return states_.back(); }
+
+  std::string_view in_;
+  size_t at_ = 0;
+  RtfSink& sink_;
+  std::vector<GroupState> states_;
+  std::string pending_;  // text bytes not yet decoded, all in the current format
+  int codePage_ = kWesternCodePage;
+  int defaultFont_ = -1;
+  std::map<int, int> fontCharsets_;
+  std::map<int, bool> knownCodePages_;  // which code pages iconv can read
+  int pendingBreaks_ = 0;               // paragraph breaks not yet made
+  bool cellEnded_ = false;              // a table cell ended: a tab before more text
+  int fontBeingDefined_ = -1;
+  std::vector<std::optional<RtfColor>> colors_;
+  RtfColor colorBeingDefined_;
+  bool colorStarted_ = false;
+  int toSkip_ = 0;              // fallback characters after a \uN still to drop
+  char16_t highSurrogate_ = 0;  // the first half of a \uN pair
+};
+
+bool RtfReader::Read() {
+  if (!in_.starts_with("{\\rtf")) return false;
+  while (at_ < in_.size()) {
+    char c = in_[at_++];
+    if (c == '{') {
+      Flush();
+      if (states_.size() >= kMaxDepth) return false;
+      states_.push_back(states_.empty() ? GroupState{} : State());
+      State().starred = false;
+      toSkip_ = 0;
+    } else if (c == '}') {
+      Flush();
+      if (states_.empty()) return false;
+      if (State().destination == Destination::kFontTable) fontBeingDefined_ = -1;
+      states_.pop_back();
+      toSkip_ = 0;
+      if (states_.empty()) return true;
+    } else if (c == '\\') {
+      if (!ReadControl()) return false;
+    } else if (c != '\r' && c != '\n') {
+      AddByte(c);
+    }
+  }
+  return false;  // the outermost group never closed
+}
+
+bool RtfReader::ReadControl() {
+  if (at_ >= in_.size()) return false;
+  char c = in_[at_];
+  if (!std::isalpha(static_cast<unsigned char>(c))) {
+    ++at_;
+    // A control symbol can be the fallback of a \uN (but \'xx counts as the
+    // byte it stands for, below).
+    if (c != '\'' && toSkip_ > 0) {
+      --toSkip_;
+      return true;
+    }
+    switch (c) {
+      case '\'': {
+        if (at_ + 2 > in_.size()) return false;
+        bool ok = false;
+        int value = 0;
+        for (char digit : in_.substr(at_, 2)) {
+          ok = std::isxdigit(static_cast<unsigned char>(digit));
+          if (!ok) return false;
+          value = value * 16 + (std::isdigit(static_cast<unsigned char>(digit))
+                                    ? digit - '0'
+                                    : std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10);
+        }
+        at_ += 2;
+        AddByte(static_cast<char>(value));
+        return true;
+      }
+      case '*':
+        State().starred = true;
+        return true;
+      case '~':
+        AddText(Utf8(0x00A0));
+        return true;
+      case '_':
+        AddText("-");
+        return true;
+      case '\r':
+      case '\n':
+        ApplyWord("par", false, 0);
+        return true;
+      case '\\':
+      case '{':
+      case '}':
+        AddByte(c);
+        return true;
+      default:
+        return true;  // other control symbols carry nothing to show
+    }
+  }
+  size_t start = at_;
+  while (at_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[at_]))) ++at_;
+  if (at_ - start > kMaxWordLength) return false;
+  std::string word(in_.substr(start, at_ - start));
+  bool negative = at_ < in_.size() && in_[at_] == '-';
+  if (negative) ++at_;
+  size_t digitsStart = at_;
+  long parameter = 0;
+  while (at_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[at_]))) {
+    // Longer numbers are not RTF; they are cut, never overflowed.
+    if (at_ - digitsStart < kMaxDigits) parameter = parameter * 10 + (in_[at_] - '0');
+    ++at_;
+  }
+  bool hasParameter = at_ > digitsStart;
+  if (negative) parameter = -parameter;
+  if (at_ < in_.size() && in_[at_] == ' ') ++at_;
+  if (word == "bin") {
+    // Binary data: that many bytes, whatever they are, belong to the word.
+    at_ += std::min(static_cast<size_t>(std::max(parameter, 0L)), in_.size() - at_);
+    return true;
+  }
+  ApplyWord(word, hasParameter, parameter);
+  return true;
+}
+
+void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long parameter) {
+  GroupState& state = State();
+  auto flag = [&](bool& target) {
+    Flush();
+    target = !hasParameter || parameter != 0;
+  };
+  if (state.destination == Destination::kSkip) return;
+  // A control word can be the fallback of a \uN: it counts as one character.
+  if (toSkip_ > 0 && word != "u") {
+    --toSkip_;
+    return;
+  }
+  if (word == "fonttbl") {
+    state.destination = Destination::kFontTable;
+  } else if (word == "colortbl") {
+    state.destination = Destination::kColorTable;
+    colors_.clear();
+  } else if (IsSkippedDestination(word) || state.starred) {
+    state.destination = Destination::kSkip;
+  } else if (state.destination == Destination::kFontTable) {
+    if (word == "f") fontBeingDefined_ = static_cast<int>(parameter);
+    if (word == "fcharset" && fontBeingDefined_ >= 0) {
+      fontCharsets_[fontBeingDefined_] = static_cast<int>(parameter);
+    }
+  } else if (state.destination == Destination::kColorTable) {
+    int value = static_cast<int>(std::clamp(parameter, 0L, 255L));
+    colorStarted_ = true;
+    if (word == "red") colorBeingDefined_.red = value;
+    if (word == "green") colorBeingDefined_.green = value;
+    if (word == "blue") colorBeingDefined_.blue = value;
+  } else if (ApplyDocumentWord(word, parameter)) {
+    return;
+  } else if (word == "par" || word == "page" || word == "sect") {
+    Flush();
+    ++pendingBreaks_;
+  } else if (word == "cell") {
+    // The paragraph that ends a cell is no line of its own.
+    Flush();
+    pendingBreaks_ = 0;
+    cellEnded_ = true;
+  } else if (word == "row") {
+    Flush();
+    cellEnded_ = false;
+    pendingBreaks_ = 1;
+  } else if (Symbols().contains(word)) {
+    AddText(Utf8(Symbols().at(word)));
+  } else if (word == "v") {
+    flag(state.hidden);
+  } else if (word == "line") {
+    AddText(Utf8(0x2028));
+  } else if (word == "tab") {
+    AddText("\t");
+  } else if (word == "b") {
+    flag(state.bold);
+  } else if (word == "i") {
+    flag(state.italic);
+  } else if (word == "ul") {
+    flag(state.underline);
+  } else if (word == "ulnone") {
+    Flush();
+    state.underline = false;
+  } else if (word == "plain") {
+    Flush();
+    state.bold = state.italic = state.underline = state.hidden = false;
+    state.halfPoints = 24;
+  } else if (word == "fs") {
+    Flush();
+    state.halfPoints = static_cast<int>(std::clamp(parameter, 2L, 2000L));
+  } else if (word == "cf") {
+    Flush();
+    state.color = static_cast<int>(parameter);
+  } else if (word == "f") {
+    Flush();
+    state.font = static_cast<int>(parameter);
+  } else if (word == "uc") {
+    state.unicodeSkip = static_cast<int>(std::clamp(parameter, 0L, 10L));
+  } else if (word == "u") {
+    long code = parameter < 0 ? parameter + 65536 : parameter;
+    AddUnit(static_cast<char16_t>(std::clamp(code, 0L, 65535L)));
+    toSkip_ = state.unicodeSkip;
+  }
+}
+
+// Words that set something for the whole document.
+bool RtfReader::ApplyDocumentWord(const std::string& word, long parameter) {
+  if (word == "ansicpg") {
+    codePage_ = static_cast<int>(parameter);
+  } else if (word == "deff") {
+    defaultFont_ = static_cast<int>(parameter);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void RtfReader::AddByte(char byte) {
+  if (toSkip_ > 0) {
+    --toSkip_;
+    return;
+  }
+  switch (State().destination) {
+    case Destination::kText:
+      if (State().hidden) break;
+      if (pending_.empty()) BeforeText();
+      pending_ += byte;
+      break;
+    case Destination::kColorTable:
+      if (byte == ';') {
+        colors_.push_back(colorStarted_ ? std::optional(colorBeingDefined_) : std::nullopt);
+        colorBeingDefined_ = RtfColor{};
+        colorStarted_ = false;
+      }
+      break;
+    case Destination::kFontTable:
+    case Destination::kSkip:
+      break;
+  }
+}
+
+void RtfReader::AddText(const std::string& text) {
+  if (State().destination != Destination::kText || State().hidden) return;
+  Flush();
+  BeforeText();
+  sink_.Text(text, Format());
+}
+
+// A \uN: UTF-16, so a character beyond the BMP comes as a surrogate pair.
+void RtfReader::AddUnit(char16_t unit) {
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    highSurrogate_ = unit;
+    return;
+  }
+  char32_t code = unit;
+  if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_ != 0) {
+    code = 0x10000 + ((char32_t{highSurrogate_} - 0xD800) << 10) + (unit - 0xDC00);
+  }
+  highSurrogate_ = 0;
+  AddText(Utf8(code));
+}
+
+// Paragraph breaks are made when text follows them, so that a table cell's
+// last paragraph makes none; the cells of a row stand apart by tabs.
+void RtfReader::BeforeText() {
+  for (; pendingBreaks_ > 0; --pendingBreaks_) sink_.Paragraph();
+  if (!cellEnded_) return;
+  cellEnded_ = false;
+  sink_.Text("\t", Format());
+}
+
+void RtfReader::Flush() {
+  if (pending_.empty()) return;
+  sink_.Text(DecodeLenient(pending_, Charset().c_str()), Format());
+  pending_.clear();
+}
+
+// The iconv name of the current font's character set; a font without one,
+// or with the default set, follows the document's code page.
+std::string RtfReader::Charset() {
+  int fontNumber = states_.back().font >= 0 ? states_.back().font : defaultFont_;
+  auto font = fontCharsets_.find(fontNumber);
+  int charset = font == fontCharsets_.end() ? kDefaultCharset : font->second;
+  int codePage = CodePageOfCharset(charset);
+  if (codePage == 0) codePage = codePage_;
+  auto known = knownCodePages_.find(codePage);
+  if (known == knownCodePages_.end()) {
+    iconv_t probe = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
+    bool ok = probe != reinterpret_cast<iconv_t>(-1);
+    if (ok) iconv_close(probe);
+    known = knownCodePages_.emplace(codePage, ok).first;
+  }
+  if (!known->second) codePage = kWesternCodePage;
+  return "CP" + std::to_string(codePage);
+}
+
+RtfFormat RtfReader::Format() const {
+  const GroupState& state = states_.back();
+  RtfFormat format;
+  format.bold = state.bold;
+  format.italic = state.italic;
+  format.underline = state.underline;
+  format.halfPoints = state.halfPoints;
+  if (state.color > 0 && state.color < static_cast<int>(colors_.size())) {
+    format.color = colors_[static_cast<size_t>(state.color)];
+  }
+  return format;
+}
+
+}  // namespace
+
+bool ReadRtf(std::string_view bytes, RtfSink& sink) { return RtfReader(bytes, sink).Read(); }

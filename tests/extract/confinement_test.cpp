@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "extract/confined_extractor.h"
+#include "tests/test_files.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr size_t kLimit = 1 << 20;
+const std::string kPdf = ReadFile(FixturePath("attachments/japanese.pdf"));
+
+// A hostile document: a PDF to the format detection, an order to the test
+// helper.
+std::string Hostile(const char* action) { return std::string("%PDF-1.4\n") + action + "\n"; }
+
+// Each forbidden action stops the child and gives the reason; the next
+// document, in a new child, still gives its text.
+TEST(Confinement, ForbiddenActionsStopTheChild) {
+  struct Case {
+    const char* action;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"hostile:write", "禁止された操作"}, {"hostile:connect", "禁止された操作"},
+      {"hostile:exec", "禁止された操作"},  {"hostile:crash", "異常終了しました (シグナル 6)"},
+      {"hostile:loop", "時間切れです"},
+  };
+  ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(2));
+  for (const Case& c : cases) {
+    ExtractionResult result = extractor.Extract(DocumentFormat::kPdf, Hostile(c.action), kLimit);
+    EXPECT_FALSE(result.ok) << c.action;
+    EXPECT_THAT(result.text, HasSubstr(c.reason)) << c.action;
+    ExtractionResult next = extractor.Extract(DocumentFormat::kPdf, kPdf, kLimit);
+    EXPECT_TRUE(next.ok) << c.action << ": " << next.text;
+    EXPECT_THAT(next.text, HasSubstr("見積書")) << c.action;
+  }
+  struct stat st;
+  EXPECT_NE(stat("/tmp/mail2ren-hostile-write", &st), 0) << "the child created a file";
+}
+
+// A child that stops reading its request is timed out as well.
+TEST(Confinement, ChildThatDoesNotReadIsTimedOut) {
+  TempDir dir;
+  std::string helper = dir / "sleeper";
+  WriteFile(helper, "#!/bin/sh\nexec sleep 30\n");
+  ASSERT_EQ(chmod(helper.c_str(), 0700), 0);
+  ConfinedExtractor extractor(helper, std::chrono::seconds(1));
+  auto start = std::chrono::steady_clock::now();
+  ExtractionResult result =
+      extractor.Extract(DocumentFormat::kPdf, std::string(size_t{16} << 20, 'x'), kLimit);
+  EXPECT_EQ(result.text, "時間切れです");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A signal that interrupts the wait (a terminal resized, say) neither ends
+// it early nor makes it endless.
+TEST(Confinement, TimeoutHoldsThroughSignals) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &old), 0);  // no SA_RESTART: poll gives EINTR
+  itimerval timer{{0, 0}, {0, 300000}};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(1));
+  auto start = std::chrono::steady_clock::now();
+  ExtractionResult result =
+      extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:loop"), kLimit);
+  auto waited = std::chrono::steady_clock::now() - start;
+  sigaction(SIGALRM, &old, nullptr);
+  EXPECT_EQ(result.text, "時間切れです");
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+}
+
+// The address space is limited: 4 GiB cannot be had.
+TEST(Confinement, MemoryIsBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitized child has no address-space limit";
+#endif
+  ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(10));
+  ExtractionResult result =
+      extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:memory"), kLimit);
+  // The hoard cannot be had: std::bad_alloc, uncaught in the test helper,
+  // aborts it (a PDF that is no PDF would say so instead).
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.text, "異常終了しました (シグナル 6)");
+}
+
+// One child serves document after document.
+TEST(Confinement, OneChildServesMany) {
+  ConfinedExtractor extractor(EXTRACT_PATH);
+  for (int i = 0; i < 20; ++i) {
+    ExtractionResult result = extractor.Extract(DocumentFormat::kPdf, kPdf, kLimit);
+    ASSERT_TRUE(result.ok) << result.text;
+    EXPECT_THAT(result.text, HasSubstr("二頁目の文字"));
+  }
+}
+
+TEST(Confinement, MissingHelperIsAReason) {
+  ConfinedExtractor extractor("/nonexistent/mail2ren-extract");
+  ExtractionResult result = extractor.Extract(DocumentFormat::kPdf, kPdf, kLimit);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.text, "取り出しプログラムを起動できません");
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// A mail2ren-extract for the tests only: inside the confinement, a document
+// naming a forbidden action tries it. Built with the tests, never installed.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "extract/extraction_server.h"
+
+namespace {
+
+void TryForbidden(std::string_view bytes) {
+  if (bytes.find("hostile:write") != std::string_view::npos) {
+    int fd = open("/tmp/mail2ren-hostile-write", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) (void)!write(fd, "x", 1);
+  } else if (bytes.find("hostile:connect") != std::string_view::npos) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(9);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  } else if (bytes.find("hostile:exec") != std::string_view::npos) {
+    execl("/bin/true", "true", nullptr);
+  } else if (bytes.find("hostile:loop") != std::string_view::npos) {
+    volatile unsigned spins = 0;
+    for (;;) spins = spins + 1;
+  } else if (bytes.find("hostile:crash") != std::string_view::npos) {
+    // abort() rather than a bad pointer: the sanitizers' runtime would catch
+    // a SIGSEGV and report it at length before dying.
+    abort();
+  } else if (bytes.find("hostile:memory") != std::string_view::npos) {
+    std::vector<char> hoard(size_t{4} << 30, 'x');
+    (void)!write(STDERR_FILENO, hoard.data(), 1);
+  }
+}
+
+}  // namespace
+
+int main() { return ServeExtractions(TryForbidden); }

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+// The words of attachments in the record (--attachment-text).
+#include <glib.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mime/mime_record_maker.h"
+#include "tests/test_files.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Fixture(const std::string& name) {
+  return ReadFile(FixturePath("attachments/" + name));
+}
+
+struct Attachment {
+  std::string bytes;
+  std::string type;  // the Content-Type value
+  std::string name;
+};
+
+// A mail with a short text, then the attachments in base64.
+std::string Mail(const std::vector<Attachment>& attachments) {
+  std::string mail =
+      "From: a@example.jp\nSubject: s\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: text/plain\n\nbody\n";
+  for (const Attachment& a : attachments) {
+    gchar* base64 =
+        g_base64_encode(reinterpret_cast<const guchar*>(a.bytes.data()), a.bytes.size());
+    mail += "--b\nContent-Type: " + a.type + "\nContent-Disposition: attachment; filename=\"" +
+            a.name + "\"\nContent-Transfer-Encoding: base64\n\n" + base64 + "\n";
+    g_free(base64);
+  }
+  return mail + "--b--\n";
+}
+
+AttachmentTextOptions Options(const char* helper = EXTRACT_PATH, size_t limit = 1 << 20) {
+  AttachmentTextOptions options;
+  options.enabled = true;
+  options.limit = limit;
+  options.helper = helper;
+  options.timeout = std::chrono::seconds(5);
+  return options;
+}
+
+// The body of the record from the attachment lines on, lines joined by LF.
+std::string Text(const std::string& mail, const AttachmentTextOptions& attachments = Options(),
+                 const std::string& charset = "UTF-8") {
+  ConversionOptions options;  // the maker keeps a reference
+  MimeRecordMaker maker(options, charset, attachments);
+  FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
+  std::memcpy(bytes.data.get(), mail.data(), mail.size());
+  LineList out;
+  maker.AppendRecord("m.eml", std::move(bytes), out);
+  std::string text;
+  for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
+  size_t body = text.find("\nbody\n");
+  return body == std::string::npos ? text : text.substr(body + 6);
+}
+
+std::string Line(const Attachment& a) {
+  std::string type = a.type.substr(0, a.type.find(';'));
+  return "[添付ファイル] " + a.name + " (" + type + ", " + std::to_string(a.bytes.size()) +
+         " bytes)\n";
+}
+
+// Each kind of attachment: the text after its line, or the reason.
+TEST(AttachmentText, EachFormatGivesItsText) {
+  struct Case {
+    const char* fixture;
+    const char* type;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"japanese.pdf", "application/pdf", "見積.pdf",
+       "見積書\n合計金額は十二万円です。\n\n二頁目の文字\n"},
+      // Known by its bytes whatever it is called.
+      {"japanese.pdf", "application/octet-stream", "scan.bin",
+       "見積書\n合計金額は十二万円です。\n\n二頁目の文字\n"},
+      {"table.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+       "議事録.docx", "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n"},
+      // Sheets in the workbook's order, shared, inline and formula strings,
+      // a phonetic reading left out.
+      {"two_sheets.xlsx", "application/octet-stream", "在庫.xlsx",
+       "在庫\n品名\t数量\nりんご\t12\n合計\t12\n売上\n品名\t金額\nみかん\t1200\n"},
+      {"slides.pptx", "application/vnd.ms-powerpoint", "s.pptx",
+       "新製品の紹介\n発売は四月\n第二部\nまとめ\n"},
+      {"letter.odt", "application/vnd.oasis.opendocument.text", "l.odt",
+       "案内状\n会場は本館三階 です。\t以上\n日時\t十日\n場所\t本館\n"},
+      // Shift_JIS escapes under \ansicpg932, \uN words, the title not text.
+      {"memo.rtf", "application/rtf", "memo.rtf", "見積書\nTotal 3 items\n日本\n"},
+      {"memo.rtf", "application/octet-stream", "memo.doc", "見積書\nTotal 3 items\n日本\n"},
+      {"memo_sjis.txt", "text/plain; charset=Shift_JIS", "memo.txt",
+       "社内メモ\n # 見出しではない\n"},
+      {"memo_sjis.txt", "application/octet-stream", "memo.txt", "社内メモ\n # 見出しではない\n"},
+      {"encrypted.pdf", "application/pdf", "e.pdf",
+       "[添付ファイルの文字を取り出せません: パスワードで保護されています]\n"},
+      {"truncated.docx", "application/octet-stream", "t.docx",
+       "[添付ファイルの文字を取り出せません: 壊れた zip です]\n"},
+      {"bomb.docx", "application/octet-stream", "bomb.docx",
+       "[添付ファイルの文字を取り出せません: 展開すると大きすぎます]\n"},
+  };
+  for (const Case& c : cases) {
+    Attachment a{Fixture(c.fixture), c.type, c.name};
+    EXPECT_EQ(Text(Mail({a})), Line(a) + c.text + "#E\n\n") << c.fixture << " as " << c.type;
+  }
+}
+
+// Attachments of no text kind, or that only claim one, give the line only.
+TEST(AttachmentText, OtherAttachmentsGiveTheLineOnly) {
+  const Attachment cases[] = {
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "image/png", "p.png"},
+      {std::string("PK\x03\x04\x14\0\0\0", 8) + "plain archive", "application/zip", "a.zip"},
+      {"not a pdf at all", "application/pdf", "fake.pdf"},
+      {"plain words", "application/octet-stream", "data.bin"},
+      {std::string("binary\0text", 11), "text/plain", "nul.txt"},
+  };
+  for (const Attachment& a : cases) {
+    EXPECT_EQ(Text(Mail({a})), Line(a) + "#E\n\n") << a.name;
+  }
+}
+
+TEST(AttachmentText, HtmlAttachmentsAsHtmlBodies) {
+  Attachment a{"<html><body><p>一行目</p><p>二 &amp; 三</p></body></html>",
+               "text/html; charset=UTF-8", "page.html"};
+  EXPECT_EQ(Text(Mail({a})), Line(a) + "一行目\n二 & 三\n#E\n\n");
+}
+
+// Without --attachment-text the line only, and no child is asked.
+TEST(AttachmentText, OffByDefault) {
+  Attachment a{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  AttachmentTextOptions off = Options("/nonexistent");
+  off.enabled = false;
+  EXPECT_EQ(Text(Mail({a}), off), Line(a) + "#E\n\n");
+}
+
+// The limit counts bytes of text and never cuts a character; a cut is marked.
+TEST(AttachmentText, LimitCutsAtACharacter) {
+  Attachment a{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  EXPECT_EQ(Text(Mail({a}), Options(EXTRACT_PATH, 8)), Line(a) + "議事\n[…]\n#E\n\n");
+  EXPECT_EQ(Text(Mail({a}), Options(EXTRACT_PATH, 10)), Line(a) + "議事録\n[…]\n#E\n\n");
+  Attachment text{"12345\n", "text/plain", "n.txt"};
+  EXPECT_EQ(Text(Mail({text}), Options(EXTRACT_PATH, 6)), Line(text) + "12345\n#E\n\n");
+  EXPECT_EQ(Text(Mail({text}), Options(EXTRACT_PATH, 5)), Line(text) + "12345\n[…]\n#E\n\n");
+}
+
+// The text is written in the output charset and escaped like every line of
+// the body: a tag-like line gets its space after the conversion.
+TEST(AttachmentText, OutputCharsetAndEscapes) {
+  Attachment a{"＃Kwide\n#S\nend\n", "text/plain; charset=UTF-8", "tags.txt"};
+  std::string text = Text(Mail({a}), Options(), "ASCII//TRANSLIT");
+  EXPECT_THAT(text, HasSubstr("\n #Kwide\n #S\nend\n#E\n"));
+  Attachment sjis{Fixture("memo_sjis.txt"), "text/plain; charset=Shift_JIS", "memo.txt"};
+  EXPECT_THAT(Text(Mail({sjis}), Options(), "CP932"),
+              HasSubstr(Fixture("memo_sjis.txt").substr(0, 8)));
+}
+
+// A child that fails gives its reason; the attachments after it still give
+// their words, from a new child.
+TEST(AttachmentText, AFailedChildDoesNotStopTheRecord) {
+  Attachment loop{"%PDF-1.4 hostile:loop", "application/pdf", "loop.pdf"};
+  Attachment crash{"%PDF-1.4 hostile:crash", "application/pdf", "crash.pdf"};
+  Attachment docx{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(1);
+  std::string text = Text(Mail({loop, crash, docx}), options);
+  EXPECT_EQ(text,
+            Line(loop) + "[添付ファイルの文字を取り出せません: 時間切れです]\n" + Line(crash) +
+                "[添付ファイルの文字を取り出せません: 異常終了しました (シグナル 6)]\n" +
+                Line(docx) +
+                "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n#E\n\n");
+}
+
+}  // namespace
