@@ -87,11 +87,22 @@ class ShowWatcher : public QObject {
 
  private:
   // The window manager frames and places a window in steps after it is
-  // mapped; each may push it off the area.
+  // mapped; each may push it off the area. A busy machine may take longer
+  // than the settling time: a frame larger than the area is fitted whenever
+  // it is seen, since no user can have made it so.
   static void FitWhileSettling(QWidget& window) {
     QVariant shown = window.property(kShownAt);
-    if (!shown.isValid() || Now() - shown.toLongLong() > kSettlingMilliseconds) return;
-    if (!FrameMargins(window).isNull()) FitOnScreen(window);
+    if (!shown.isValid() || FrameMargins(window).isNull()) return;
+    bool settling = Now() - shown.toLongLong() <= kSettlingMilliseconds;
+    if (settling || !FitsTheArea(window)) FitOnScreen(window);
+  }
+
+  static bool FitsTheArea(const QWidget& window) {
+    QScreen* screen = window.screen();
+    if (screen == nullptr) return true;
+    QSize framed = window.size().grownBy(FrameMargins(window));
+    return screen->availableGeometry().size().expandedTo(framed) ==
+           screen->availableGeometry().size();
   }
 };
 
