@@ -18,7 +18,7 @@ std::string_view FileNameOf(std::string_view path) {
 std::string OneLine(std::string_view text) {
   std::string line(text);
   for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   }
   return line;
 }

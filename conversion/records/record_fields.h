@@ -19,5 +19,5 @@ std::array<std::pair<std::string_view, bool>, 6> KeywordFields(const ConversionO
 // What follows the last "/" or "\" of the path.
 std::string_view FileNameOf(std::string_view path);
 
-// A text from the user as one line: a CR or LF in it would split the record.
+// A text as one line: a CR or LF in it would split the record, a NUL cut it.
 std::string OneLine(std::string_view text);

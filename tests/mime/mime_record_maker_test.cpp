@@ -281,6 +281,9 @@ TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
     const std::string garbage = Record("/\xff\xfe\x80: v\n\nbody\n", charset);
     EXPECT_THAT(garbage, HasSubstr(": v\n\nbody\n#E\n")) << charset;
   }
+  // A NUL decoded from an encoded word would cut the keyword line short.
+  const std::string nul = Record("From: =?UTF-8?B?YQBi?= <a@b>\n\nx\n");
+  EXPECT_THAT(nul, HasSubstr("\n#KFrom: a b <a@b>\n"));
 }
 
 // Found by fuzzing: a part of a broken multipart with a sequence past
