@@ -48,8 +48,9 @@ int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-ConfinedExtractor::ConfinedExtractor(std::string helper, std::chrono::milliseconds timeout)
-    : helper_(std::move(helper)), timeout_(timeout) {}
+ConfinedExtractor::ConfinedExtractor(std::string helper, std::chrono::milliseconds timeout,
+                                     int cancel)
+    : helper_(std::move(helper)), timeout_(timeout), cancel_(cancel) {}
 
 // The child has nothing left to do: it is not waited for to end by itself,
 // so that one stuck in its exit (a sanitizer's leak check) cannot hold the
@@ -90,16 +91,20 @@ std::string ConfinedExtractor::Stop(bool kill) {
   return WhyGone(status);
 }
 
+bool ConfinedExtractor::Wait(short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    pollfd ready[2] = {{socket_, events, 0}, {cancel_, POLLIN, 0}};
+    int waited = poll(ready, cancel_ < 0 ? 1 : 2, MillisecondsLeft(deadline));
+    if (waited < 0 && errno == EINTR) continue;
+    timedOut_ = waited == 0;
+    return waited > 0 && ready[1].revents == 0;
+  }
+}
+
 bool ConfinedExtractor::Send(std::string_view bytes,
                              std::chrono::steady_clock::time_point deadline) {
   while (!bytes.empty()) {
-    pollfd ready{socket_, POLLOUT, 0};
-    int waited = poll(&ready, 1, MillisecondsLeft(deadline));
-    if (waited < 0 && errno == EINTR) continue;
-    if (waited <= 0) {
-      timedOut_ = waited == 0;
-      return false;
-    }
+    if (!Wait(POLLOUT, deadline)) return false;
     ssize_t put = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (put < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (put < 0) return false;
@@ -111,13 +116,7 @@ bool ConfinedExtractor::Send(std::string_view bytes,
 bool ConfinedExtractor::Receive(char* data, size_t size,
                                 std::chrono::steady_clock::time_point deadline) {
   while (size > 0) {
-    pollfd ready{socket_, POLLIN, 0};
-    int waited = poll(&ready, 1, MillisecondsLeft(deadline));
-    if (waited < 0 && errno == EINTR) continue;
-    if (waited <= 0) {
-      timedOut_ = waited == 0;
-      return false;
-    }
+    if (!Wait(POLLIN, deadline)) return false;
     ssize_t got = recv(socket_, data, size, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0) return false;

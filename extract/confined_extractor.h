@@ -18,11 +18,13 @@ struct ExtractionResult {
 // Reads documents in a confined child process (the helper program), one
 // child serving one document after another; a child that dies, overruns
 // the time or cannot be started gives a reason, and the next document gets
-// a new child.
+// a new child. A readable cancel descriptor ends any wait for the child at
+// once, as a failure.
 class ConfinedExtractor {
  public:
   explicit ConfinedExtractor(std::string helper,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                             int cancel = -1);
   ~ConfinedExtractor();
   ConfinedExtractor(const ConfinedExtractor&) = delete;
   ConfinedExtractor& operator=(const ConfinedExtractor&) = delete;
@@ -36,9 +38,13 @@ class ConfinedExtractor {
   std::string Stop(bool kill);
   bool Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
   bool Receive(char* data, size_t size, std::chrono::steady_clock::time_point deadline);
+  // Waits until the socket is ready for events, false on time-out or
+  // cancel.
+  bool Wait(short events, std::chrono::steady_clock::time_point deadline);
 
   std::string helper_;
   std::chrono::milliseconds timeout_;
+  int cancel_;
   pid_t child_ = -1;
   int socket_ = -1;
   bool timedOut_ = false;

@@ -5,6 +5,7 @@
 
 #include "extract/confined_extractor.h"
 #include "extract/document_format.h"
+#include "extract/extraction_pool.h"
 #include "mime/charset.h"
 #include "mime/html_text.h"
 
@@ -54,33 +55,43 @@ std::string AttachmentText::Lines(std::string text) const {
   return lines;
 }
 
-std::string AttachmentText::Text(std::string_view bytes, std::string_view type,
-                                 std::string_view charset, std::string_view name,
-                                 Utf8Decoder& charsets) {
+std::string AttachmentText::Answer(ExtractionResult result) const {
+  if (result.ok) return Lines(std::move(result.text));
+  std::string& reason = result.text;
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
+      ' ');
+  reason.resize(CutAt(reason, kMaxReasonBytes));
+  return std::string(kNoText) + reason + "]\n";
+}
+
+std::future<std::string> AttachmentText::Text(std::string bytes, std::string_view type,
+                                              std::string_view charset, std::string_view name,
+                                              Utf8Decoder& charsets) {
+  std::promise<std::string> now;
   DocumentFormat format = DetectFormat(bytes, type, name);
   switch (format) {
     case DocumentFormat::kNone:
-      return {};
+      now.set_value({});
+      return now.get_future();
     case DocumentFormat::kText:
-      return Lines(charsets.ToUtf8(bytes, charset));
+      now.set_value(Lines(charsets.ToUtf8(bytes, charset)));
+      return now.get_future();
     case DocumentFormat::kHtml:
-      return Lines(HtmlToText(charsets.ToUtf8(bytes, charset)));
+      now.set_value(Lines(HtmlToText(charsets.ToUtf8(bytes, charset))));
+      return now.get_future();
     case DocumentFormat::kPdf:
     case DocumentFormat::kZip:
     case DocumentFormat::kRtf:
       break;
   }
-  if (!extractor_) {
-    extractor_ = std::make_unique<ConfinedExtractor>(options_.helper, options_.timeout);
+  if (!pool_) {
+    pool_ = std::make_unique<ExtractionPool>(options_.helper, options_.timeout, options_.children);
   }
-  ExtractionResult result = extractor_->Extract(format, bytes, options_.limit);
-  if (!result.ok) {
-    std::string& reason = result.text;
-    std::replace_if(
-        reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
-        ' ');
-    reason.resize(CutAt(reason, kMaxReasonBytes));
-    return std::string(kNoText) + reason + "]\n";
-  }
-  return Lines(std::move(result.text));
+  // The answer is made lines where it is taken, in the record's own thread.
+  return std::async(
+      std::launch::deferred,
+      [this, answer = pool_->Extract(format, std::move(bytes), options_.limit)]() mutable {
+        return Answer(answer.get());
+      });
 }

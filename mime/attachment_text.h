@@ -3,20 +3,24 @@
 
 #include <chrono>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
 
-class ConfinedExtractor;
+class ExtractionPool;
+struct ExtractionResult;
 class Utf8Decoder;
 
 // Whether attachments give their words, and how many.
 struct AttachmentTextOptions {
   bool enabled = false;
   size_t limit = size_t{1} << 20;  // bytes of UTF-8 text per attachment
-  // The confined reader's program and its time per document.
+  // The confined reader's program, its time per document, and how many
+  // read at once.
   std::string helper;
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
+  size_t children = 2;
 };
 
 // The words of attachments, as lines to follow their attachment line:
@@ -32,13 +36,16 @@ class AttachmentText {
 
   // UTF-8 lines, each ending with LF, holding no CR or NUL; empty when the
   // attachment has no words to give. type is the declared MIME type in lower
-  // case, charset its charset parameter.
-  std::string Text(std::string_view bytes, std::string_view type, std::string_view charset,
-                   std::string_view name, Utf8Decoder& charsets);
+  // case, charset its charset parameter. Text and HTML are read at once; a
+  // document is queued for a child and its future waits for the answer, so
+  // it must be taken before this object ends.
+  std::future<std::string> Text(std::string bytes, std::string_view type, std::string_view charset,
+                                std::string_view name, Utf8Decoder& charsets);
 
  private:
   std::string Lines(std::string text) const;
+  std::string Answer(ExtractionResult result) const;
 
   AttachmentTextOptions options_;
-  std::unique_ptr<ConfinedExtractor> extractor_;  // started at the first document
+  std::unique_ptr<ExtractionPool> pool_;  // started at the first document
 };

@@ -135,7 +135,8 @@ struct MailDecoder::Impl {
   Utf8Decoder charsets;
   std::vector<std::string> declared;  // the charsets the mail names
   HeaderTextDecoder headerText{charsets, declared};
-  std::unique_ptr<AttachmentText> attachmentText;  // null unless asked for
+  std::unique_ptr<AttachmentText> attachmentText;        // null unless asked for
+  std::vector<DecodedMail::Pending>* pending = nullptr;  // the mail being decoded's
 
   explicit Impl(const AttachmentTextOptions& attachments) {
     if (attachments.enabled) attachmentText = std::make_unique<AttachmentText>(attachments);
@@ -241,7 +242,10 @@ struct MailDecoder::Impl {
     std::transform(type.begin(), type.end(), type.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
-    Add(text, attachmentText->Text(bytes, type, charset == nullptr ? "" : charset, name, charsets));
+    std::future<std::string> words = attachmentText->Text(
+        std::move(bytes), type, charset == nullptr ? "" : charset, name, charsets);
+    text.emplace_back();
+    pending->push_back({text.size() - 1, std::move(words)});
   }
 
   void AppendLeaf(GMimePart* part, Pieces& text) {
@@ -354,6 +358,7 @@ struct MailDecoder::Impl {
 
   DecodedMail Decode(std::string_view bytes) {
     DecodedMail mail;
+    pending = &mail.pending;
     BorrowedStream stream(bytes);
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
@@ -370,6 +375,11 @@ struct MailDecoder::Impl {
     return mail;
   }
 };
+
+void DecodedMail::Complete() {
+  for (Pending& words : pending) text[words.piece] = words.words.get();
+  pending.clear();
+}
 
 MailDecoder::MailDecoder(const AttachmentTextOptions& attachments)
     : impl_(std::make_unique<Impl>(attachments)) {}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,16 @@ struct DecodedMail {
   // one after another, each ending with LF, so that a large part is never
   // copied into a whole; no NUL byte.
   std::vector<std::string> text;
+  // The words of attachments still being read by a confined child, each to
+  // fill the piece of text at its index (empty till then).
+  struct Pending {
+    size_t piece;
+    std::future<std::string> words;
+  };
+  std::vector<Pending> pending;
+
+  // Waits for the pending words and puts each in its place.
+  void Complete();
 };
 
 // Decodes mails with GMime. Broken MIME is decoded as far as it goes, never
@@ -33,6 +44,9 @@ class MailDecoder {
   MailDecoder(const MailDecoder&) = delete;
   MailDecoder& operator=(const MailDecoder&) = delete;
 
+  // Documents attached are still being read when this returns: the mail is
+  // complete when its Complete() has returned, which must be before this
+  // decoder ends.
   DecodedMail Decode(std::string_view bytes);
   // Text of unknown charset (a file name, the width text) as UTF-8.
   std::string ToUtf8(std::string_view bytes);

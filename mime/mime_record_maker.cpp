@@ -33,11 +33,17 @@ const std::string* FindField(const std::vector<std::string>& header, std::string
 
 }  // namespace
 
+struct MimeRecordMaker::Decoded {
+  std::string name;
+  DecodedMail mail;
+};
+
 MimeRecordMaker::MimeRecordMaker(const ConversionOptions& options, const std::string& charset,
                                  const AttachmentTextOptions& attachments)
     : options_(options),
       decoder_(std::make_unique<MailDecoder>(attachments)),
-      charset_(std::make_unique<OutputCharset>(charset)) {}
+      charset_(std::make_unique<OutputCharset>(charset)),
+      holdBack_(attachments.enabled) {}
 
 MimeRecordMaker::~MimeRecordMaker() = default;
 
@@ -46,8 +52,24 @@ std::string MimeRecordMaker::HeadLine(std::string_view utf8) {
 }
 
 void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
-  DecodedMail mail = decoder_->Decode(std::string_view(bytes.data.get(), bytes.size));
+  auto next = std::make_unique<Decoded>(
+      Decoded{name, decoder_->Decode(std::string_view(bytes.data.get(), bytes.size))});
   bytes = FileBytes{};
+  if (held_) Write(*held_, out);
+  held_ = std::move(next);
+  if (!holdBack_) Finish(out);
+}
+
+void MimeRecordMaker::Finish(LineList& out) {
+  if (!held_) return;
+  std::unique_ptr<Decoded> last = std::move(held_);
+  Write(*last, out);
+}
+
+void MimeRecordMaker::Write(Decoded& decoded, LineList& out) {
+  DecodedMail& mail = decoded.mail;
+  const std::string& name = decoded.name;
+  mail.Complete();
 
   // Tag lines and body lines are made in the output charset: what the
   // conversion writes ("＃" as "#" in ASCII//TRANSLIT, say) is what the

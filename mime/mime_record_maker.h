@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,17 @@ class MimeRecordMaker : public RecordMaker {
                   const AttachmentTextOptions& attachments = {});
   ~MimeRecordMaker() override;
 
+  // With attachment text, a record is held back until the next mail is
+  // decoded, so that the children read the next mail's documents while
+  // this one's are awaited.
   void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
+  void Finish(LineList& out) override;
 
  private:
+  struct Decoded;
   // A line before the body in the output charset, never split.
   std::string HeadLine(std::string_view utf8);
+  void Write(Decoded& mail, LineList& out);
 
   const ConversionOptions& options_;
   std::unique_ptr<MailDecoder> decoder_;
@@ -38,4 +45,6 @@ class MimeRecordMaker : public RecordMaker {
   std::vector<std::string> keywords_;
   std::string subject_;
   LineList body_;
+  bool holdBack_;
+  std::unique_ptr<Decoded> held_;  // ends before decoder_, whose children it awaits
 };

@@ -12,8 +12,11 @@ class RecordMaker {
  public:
   virtual ~RecordMaker() = default;
   // Appends the record of the message to out; name is its path (or mbox
-  // name), for the file-name line.
+  // name), for the file-name line. A maker may hold a record back until the
+  // next message or Finish, to work on two at once; records stay in order.
   virtual void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) = 0;
+  // Appends the record still held back, if any.
+  virtual void Finish(LineList& /*out*/) {}
 };
 
 // The record of the message's bytes as they are, the one ConvertMail makes

@@ -58,6 +58,12 @@ void ConvertMessages(MessageStream& messages, OutputSink& file, RecordMaker& mak
                            "not enough memory");
     }
   }
+  try {
+    maker.Finish(outputLines);
+  } catch (const std::bad_alloc&) {
+    throw InputOpenError(std::string(messages::kCannotOpenInput), message.name,
+                         "not enough memory");
+  }
   outputLines.Flush();
   file.Commit();
 }

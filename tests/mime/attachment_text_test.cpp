@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "mime/mime_record_maker.h"
 #include "tests/test_files.h"
@@ -57,6 +58,7 @@ std::string Text(const std::string& mail, const AttachmentTextOptions& attachmen
   std::memcpy(bytes.data.get(), mail.data(), mail.size());
   LineList out;
   maker.AppendRecord("m.eml", std::move(bytes), out);
+  maker.Finish(out);
   std::string text;
   for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
   size_t body = text.find("\nbody\n");
@@ -175,6 +177,77 @@ TEST(AttachmentText, AFailedChildDoesNotStopTheRecord) {
                 "[添付ファイルの文字を取り出せません: 異常終了しました (シグナル 6)]\n" +
                 Line(docx) +
                 "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n#E\n\n");
+}
+
+// Records of several mails made by one maker, as a run makes them: the
+// maker may hold a record back until the next mail or the end.
+std::string Records(const std::vector<std::string>& mails,
+                    const AttachmentTextOptions& attachments) {
+  ConversionOptions options;
+  MimeRecordMaker maker(options, "UTF-8", attachments);
+  LineList out;
+  for (const std::string& mail : mails) {
+    FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
+    std::memcpy(bytes.data.get(), mail.data(), mail.size());
+    maker.AppendRecord("m.eml", std::move(bytes), out);
+  }
+  maker.Finish(out);
+  std::string text;
+  for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
+  return text;
+}
+
+// Children finish in any order; records keep the mails' order, each with
+// its own attachments' words, as one child reading them in turn gives.
+TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
+  const Attachment documents[] = {
+      {"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
+      {Fixture("table.docx"), "application/octet-stream", "t.docx"},
+      {Fixture("japanese.pdf"), "application/pdf", "j.pdf"},
+      {"plain words", "text/plain", "p.txt"},
+      {Fixture("memo.rtf"), "application/rtf", "m.rtf"},
+  };
+  std::vector<std::string> mails;
+  for (const Attachment& a : documents) mails.push_back(Mail({a, documents[1]}));
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(1);
+  options.children = 1;
+  std::string inTurn = Records(mails, options);
+  options.children = 3;
+  EXPECT_EQ(Records(mails, options), inTurn);
+  size_t at = 0;
+  for (const Attachment& a : documents) {
+    size_t line = inTurn.find(Line(a), at);
+    ASSERT_NE(line, std::string::npos) << a.name;
+    at = line + 1;
+  }
+  EXPECT_THAT(inTurn, HasSubstr(Line(documents[0]) +
+                                "[添付ファイルの文字を取り出せません: 時間切れです]\n"));
+  EXPECT_THAT(inTurn, HasSubstr(Line(documents[4]) + "見積書\n"));
+}
+
+// A maker that ends with documents still being read (a run that failed)
+// stops its children at once rather than waiting out their time.
+TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(120);
+  auto start = std::chrono::steady_clock::now();
+  {
+    ConversionOptions conversion;
+    MimeRecordMaker maker(conversion, "UTF-8", options);
+    LineList out;
+    std::string mail = Mail({{"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
+                             {"%PDF-1.4 hostile:loop", "application/pdf", "slow2.pdf"},
+                             {"%PDF-1.4 hostile:loop", "application/pdf", "slow3.pdf"}});
+    FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
+    std::memcpy(bytes.data.get(), mail.data(), mail.size());
+    maker.AppendRecord("m.eml", std::move(bytes), out);
+    EXPECT_EQ(out.Count(), 0u) << "the record is held until the next mail";
+    // Time for the children to take their documents.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // Far below the children's own CPU limit, which would end them in time.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "extract/extraction_pool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+ExtractionPool::ExtractionPool(std::string helper, std::chrono::milliseconds timeout,
+                               size_t children) {
+  if (pipe2(cancel_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+  for (size_t i = 0; i < children; ++i) {
+    extractors_.push_back(std::make_unique<ConfinedExtractor>(helper, timeout, cancel_[0]));
+  }
+  for (auto& extractor : extractors_) {
+    workers_.emplace_back([this, &extractor] { Serve(*extractor); });
+  }
+}
+
+ExtractionPool::~ExtractionPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  char wake = 0;
+  (void)!write(cancel_[1], &wake, 1);
+  for (std::thread& worker : workers_) worker.join();
+  extractors_.clear();
+  close(cancel_[0]);
+  close(cancel_[1]);
+}
+
+std::future<ExtractionResult> ExtractionPool::Extract(DocumentFormat format, std::string bytes,
+                                                      size_t limit) {
+  std::future<ExtractionResult> answer;
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{format, std::move(bytes), limit, {}});
+    answer = jobs_.back().result.get_future();
+  }
+  queued_.notify_one();
+  return answer;
+}
+
+void ExtractionPool::Serve(ConfinedExtractor& extractor) {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    queued_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
+    job.bytes = {};
+    job.result.set_value(std::move(result));
+  }
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "extract/confined_extractor.h"
+
+// A few confined children reading documents at once, so that the next
+// mail is decoded while this one's documents are read; each document's
+// answer comes through its own future, in whatever order children finish.
+class ExtractionPool {
+ public:
+  ExtractionPool(std::string helper, std::chrono::milliseconds timeout, size_t children);
+  // Documents still queued are dropped and children still reading killed,
+  // without waiting for their answers.
+  ~ExtractionPool();
+  ExtractionPool(const ExtractionPool&) = delete;
+  ExtractionPool& operator=(const ExtractionPool&) = delete;
+
+  std::future<ExtractionResult> Extract(DocumentFormat format, std::string bytes, size_t limit);
+
+ private:
+  struct Job {
+    DocumentFormat format;
+    std::string bytes;
+    size_t limit;
+    std::promise<ExtractionResult> result;
+  };
+  void Serve(ConfinedExtractor& extractor);
+
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  int cancel_[2] = {-1, -1};  // a pipe: written to end the children's waits
+  std::vector<std::unique_ptr<ConfinedExtractor>> extractors_;
+  std::vector<std::thread> workers_;
+};
