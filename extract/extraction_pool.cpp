@@ -6,6 +6,12 @@
 
 #include <system_error>
 
+namespace {
+
+constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
+
+}  // namespace
+
 ExtractionPool::ExtractionPool(std::string helper, std::chrono::milliseconds timeout,
                                size_t children) {
   if (pipe2(cancel_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
@@ -35,7 +41,10 @@ std::future<ExtractionResult> ExtractionPool::Extract(DocumentFormat format, std
                                                       size_t limit) {
   std::future<ExtractionResult> answer;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    taken_.wait(lock,
+                [&] { return jobs_.empty() || queuedBytes_ + bytes.size() <= kMaxQueuedBytes; });
+    queuedBytes_ += bytes.size();
     jobs_.push_back(Job{format, std::move(bytes), limit, {}});
     answer = jobs_.back().result.get_future();
   }
@@ -50,7 +59,9 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     if (stopping_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
+    queuedBytes_ -= job.bytes.size();
     lock.unlock();
+    taken_.notify_one();
     ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
     job.bytes = {};
     job.result.set_value(std::move(result));

@@ -26,6 +26,8 @@ class ExtractionPool {
   ExtractionPool(const ExtractionPool&) = delete;
   ExtractionPool& operator=(const ExtractionPool&) = delete;
 
+  // Waits while the documents queued hold more than a bound, so that a mail
+  // of many attachments is not held twice over.
   std::future<ExtractionResult> Extract(DocumentFormat format, std::string bytes, size_t limit);
 
  private:
@@ -39,7 +41,9 @@ class ExtractionPool {
 
   std::mutex mutex_;
   std::condition_variable queued_;
+  std::condition_variable taken_;
   std::deque<Job> jobs_;
+  size_t queuedBytes_ = 0;
   bool stopping_ = false;
   int cancel_[2] = {-1, -1};  // a pipe: written to end the children's waits
   std::vector<std::unique_ptr<ConfinedExtractor>> extractors_;
