@@ -37,19 +37,19 @@ ExtractionPool::~ExtractionPool() {
   close(cancel_[1]);
 }
 
-std::future<ExtractionResult> ExtractionPool::Extract(DocumentFormat format, std::string bytes,
-                                                      size_t limit) {
-  std::future<ExtractionResult> answer;
+std::future<std::string> ExtractionPool::Extract(DocumentFormat format, std::string bytes,
+                                                 size_t limit, Answer answer) {
+  std::future<std::string> text;
   {
     std::unique_lock lock(mutex_);
     taken_.wait(lock,
                 [&] { return jobs_.empty() || queuedBytes_ + bytes.size() <= kMaxQueuedBytes; });
     queuedBytes_ += bytes.size();
-    jobs_.push_back(Job{format, std::move(bytes), limit, {}});
-    answer = jobs_.back().result.get_future();
+    jobs_.push_back(Job{format, std::move(bytes), limit, std::move(answer), {}});
+    text = jobs_.back().result.get_future();
   }
   queued_.notify_one();
-  return answer;
+  return text;
 }
 
 void ExtractionPool::Serve(ConfinedExtractor& extractor) {
@@ -64,6 +64,6 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     taken_.notify_one();
     ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
     job.bytes = {};
-    job.result.set_value(std::move(result));
+    job.result.set_value(job.answer(std::move(result)));
   }
 }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,8 @@
 
 // A few confined children reading documents at once, so that the next
 // mail is decoded while this one's documents are read; each document's
-// answer comes through its own future, in whatever order children finish.
+// answer, made text by the caller's function in the reading thread, comes
+// through its own future, in whatever order children finish.
 class ExtractionPool {
  public:
   ExtractionPool(std::string helper, std::chrono::milliseconds timeout, size_t children);
@@ -28,14 +30,17 @@ class ExtractionPool {
 
   // Waits while the documents queued hold more than a bound, so that a mail
   // of many attachments is not held twice over.
-  std::future<ExtractionResult> Extract(DocumentFormat format, std::string bytes, size_t limit);
+  using Answer = std::function<std::string(ExtractionResult)>;
+  std::future<std::string> Extract(DocumentFormat format, std::string bytes, size_t limit,
+                                   Answer answer);
 
  private:
   struct Job {
     DocumentFormat format;
     std::string bytes;
     size_t limit;
-    std::promise<ExtractionResult> result;
+    Answer answer;
+    std::promise<std::string> result;
   };
   void Serve(ConfinedExtractor& extractor);
 

@@ -88,10 +88,6 @@ std::future<std::string> AttachmentText::Text(std::string bytes, std::string_vie
   if (!pool_) {
     pool_ = std::make_unique<ExtractionPool>(options_.helper, options_.timeout, options_.children);
   }
-  // The answer is made lines where it is taken, in the record's own thread.
-  return std::async(
-      std::launch::deferred,
-      [this, answer = pool_->Extract(format, std::move(bytes), options_.limit)]() mutable {
-        return Answer(answer.get());
-      });
+  return pool_->Extract(format, std::move(bytes), options_.limit,
+                        [this](ExtractionResult result) { return Answer(std::move(result)); });
 }

@@ -37,8 +37,8 @@ class AttachmentText {
   // UTF-8 lines, each ending with LF, holding no CR or NUL; empty when the
   // attachment has no words to give. type is the declared MIME type in lower
   // case, charset its charset parameter. Text and HTML are read at once; a
-  // document is queued for a child and its future waits for the answer, so
-  // it must be taken before this object ends.
+  // document is queued for a child and its future is ready when the child
+  // has answered; it must be taken before this object ends.
   std::future<std::string> Text(std::string bytes, std::string_view type, std::string_view charset,
                                 std::string_view name, Utf8Decoder& charsets);
 

@@ -376,6 +376,12 @@ struct MailDecoder::Impl {
   }
 };
 
+bool DecodedMail::Ready() const {
+  return std::all_of(pending.begin(), pending.end(), [](const Pending& words) {
+    return words.words.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+}
+
 void DecodedMail::Complete() {
   for (Pending& words : pending) text[words.piece] = words.words.get();
   pending.clear();

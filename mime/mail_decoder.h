@@ -29,6 +29,8 @@ struct DecodedMail {
   };
   std::vector<Pending> pending;
 
+  // Whether every pending piece has come.
+  bool Ready() const;
   // Waits for the pending words and puts each in its place.
   void Complete();
 };

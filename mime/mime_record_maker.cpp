@@ -18,6 +18,10 @@ namespace {
 // The body goes through the output charset this much at a time, so that a
 // huge text is never held twice over.
 constexpr size_t kChunkBytes = size_t{1} << 20;
+// Records held back while their documents are read: enough to keep two
+// children busy past a slow document, few enough to keep memory flat.
+constexpr size_t kMaxHeldRecords = 8;
+constexpr size_t kMaxHeldBytes = size_t{64} << 20;
 
 // The first header line that begins with prefix ("Subject:"), by name
 // whatever its case.
@@ -36,6 +40,7 @@ const std::string* FindField(const std::vector<std::string>& header, std::string
 struct MimeRecordMaker::Decoded {
   std::string name;
   DecodedMail mail;
+  size_t bytes;  // of its text so far
 };
 
 MimeRecordMaker::MimeRecordMaker(const ConversionOptions& options, const std::string& charset,
@@ -52,18 +57,27 @@ std::string MimeRecordMaker::HeadLine(std::string_view utf8) {
 }
 
 void MimeRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
-  auto next = std::make_unique<Decoded>(
-      Decoded{name, decoder_->Decode(std::string_view(bytes.data.get(), bytes.size))});
+  DecodedMail mail = decoder_->Decode(std::string_view(bytes.data.get(), bytes.size));
   bytes = FileBytes{};
-  if (held_) Write(*held_, out);
-  held_ = std::move(next);
-  if (!holdBack_) Finish(out);
+  size_t size = 0;
+  for (const std::string& piece : mail.text) size += piece.size();
+  held_.push_back({name, std::move(mail), size});
+  heldBytes_ += size;
+  while (!held_.empty() && (!holdBack_ || held_.size() > kMaxHeldRecords ||
+                            heldBytes_ > kMaxHeldBytes || held_.front().mail.Ready())) {
+    WriteFirst(out);
+  }
 }
 
 void MimeRecordMaker::Finish(LineList& out) {
-  if (!held_) return;
-  std::unique_ptr<Decoded> last = std::move(held_);
-  Write(*last, out);
+  while (!held_.empty()) WriteFirst(out);
+}
+
+void MimeRecordMaker::WriteFirst(LineList& out) {
+  Decoded first = std::move(held_.front());
+  held_.pop_front();
+  heldBytes_ -= first.bytes;
+  Write(first, out);
 }
 
 void MimeRecordMaker::Write(Decoded& decoded, LineList& out) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +27,9 @@ class MimeRecordMaker : public RecordMaker {
                   const AttachmentTextOptions& attachments = {});
   ~MimeRecordMaker() override;
 
-  // With attachment text, a record is held back until the next mail is
-  // decoded, so that the children read the next mail's documents while
-  // this one's are awaited.
+  // With attachment text, records whose documents are still being read are
+  // held back (a few, of bounded size) while the next mails are decoded, so
+  // that the children always have documents to read.
   void AppendRecord(const std::string& name, FileBytes bytes, LineList& out) override;
   void Finish(LineList& out) override;
 
@@ -37,6 +37,7 @@ class MimeRecordMaker : public RecordMaker {
   struct Decoded;
   // A line before the body in the output charset, never split.
   std::string HeadLine(std::string_view utf8);
+  void WriteFirst(LineList& out);
   void Write(Decoded& mail, LineList& out);
 
   const ConversionOptions& options_;
@@ -46,5 +47,6 @@ class MimeRecordMaker : public RecordMaker {
   std::string subject_;
   LineList body_;
   bool holdBack_;
-  std::unique_ptr<Decoded> held_;  // ends before decoder_, whose children it awaits
+  std::deque<Decoded> held_;  // ends before decoder_, whose children it awaits
+  size_t heldBytes_ = 0;
 };
