@@ -11,6 +11,8 @@
 #include <new>
 #include <string_view>
 
+#include "unicode/utf8.h"
+
 namespace {
 
 struct DocFree {
@@ -118,25 +120,9 @@ class TextWriter {
 
 bool IsNameByte(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
-void AppendUtf8(unsigned code, std::string& out) {
-  // As libxml2 does: no NUL, U+FFFD for what is no character.
-  if (code == 0) return;
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+// As libxml2 does: no NUL, U+FFFD for what is no character.
+void AppendReference(char32_t code, std::string& out) {
+  if (code != 0) AppendUtf8(code, out);
 }
 
 // Text with its character references decoded (&amp; &#233; &#xE9;), by
@@ -161,12 +147,12 @@ std::string DecodeReferences(std::string_view text) {
       if (!digits.empty() && digits.size() <= 8 &&
           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
               std::string::npos) {
-        AppendUtf8(static_cast<unsigned>(std::stoul(digits, nullptr, hex ? 16 : 10)), out);
+        AppendReference(static_cast<char32_t>(std::stoul(digits, nullptr, hex ? 16 : 10)), out);
         continue;
       }
     } else if (const htmlEntityDesc* entity =
                    htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()))) {
-      AppendUtf8(entity->value, out);
+      AppendReference(entity->value, out);
       continue;
     }
     out.append(text.substr(amp, semicolon + 1 - amp));

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "rtf/rtf_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "unicode/iconv_decode.h"
+#include "unicode/utf8.h"
 
 namespace {
 
@@ -38,48 +38,11 @@ const std::map<std::string, char16_t>& Symbols() {
   return kSymbols;
 }
 
-// bytes of an iconv charset in UTF-8, with U+FFFD for what cannot be read.
-std::string DecodeLenient(std::string_view bytes, const char* charset) {
-  iconv_t converter = iconv_open("UTF-8", charset);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out;
-  char chunk[4096];
-  char* in = const_cast<char*>(bytes.data());
-  size_t inLeft = bytes.size();
-  while (inLeft > 0) {
-    char* to = chunk;
-    size_t toLeft = sizeof chunk;
-    size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
-    out.append(chunk, static_cast<size_t>(to - chunk));
-    if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    out += "\xEF\xBF\xBD";
-    ++in;
-    --inLeft;
-  }
-  iconv_close(converter);
-  return out;
-}
-
 // A UTF-16 code unit in UTF-8; a surrogate, which cannot stand alone, as
 // U+FFFD.
 std::string Utf8(char32_t code) {
-  if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  AppendUtf8(code, out);
   return out;
 }
 
@@ -417,7 +380,7 @@ void RtfReader::BeforeText() {
 
 void RtfReader::Flush() {
   if (pending_.empty()) return;
-  sink_.Text(DecodeLenient(pending_, Charset().c_str()), Format());
+  sink_.Text(DecodeToUtf8(pending_, Charset().c_str(), false).value_or(""), Format());
   pending_.clear();
 }
 
@@ -431,9 +394,7 @@ std::string RtfReader::Charset() {
   if (codePage == 0) codePage = codePage_;
   auto known = knownCodePages_.find(codePage);
   if (known == knownCodePages_.end()) {
-    iconv_t probe = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
-    bool ok = probe != reinterpret_cast<iconv_t>(-1);
-    if (ok) iconv_close(probe);
+    bool ok = DecodeToUtf8({}, ("CP" + std::to_string(codePage)).c_str(), true).has_value();
     known = knownCodePages_.emplace(codePage, ok).first;
   }
   if (!known->second) codePage = kWesternCodePage;
