@@ -49,18 +49,30 @@ AttachmentTextOptions Options(const char* helper = EXTRACT_PATH, size_t limit = 
   return options;
 }
 
-// The body of the record from the attachment lines on, lines joined by LF.
-std::string Text(const std::string& mail, const AttachmentTextOptions& attachments = Options(),
-                 const std::string& charset = "UTF-8") {
-  ConversionOptions options;  // the maker keeps a reference
-  MimeRecordMaker maker(options, charset, attachments);
+FileBytes Bytes(const std::string& mail) {
   FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
   std::memcpy(bytes.data.get(), mail.data(), mail.size());
+  return bytes;
+}
+
+// Records of mails made by one maker, as a run makes them (the maker may
+// hold a record back until the next mail or the end), lines joined by LF.
+std::string Records(const std::vector<std::string>& mails, const AttachmentTextOptions& attachments,
+                    const std::string& charset = "UTF-8") {
+  ConversionOptions options;  // the maker keeps a reference
+  MimeRecordMaker maker(options, charset, attachments);
   LineList out;
-  maker.AppendRecord("m.eml", std::move(bytes), out);
+  for (const std::string& mail : mails) maker.AppendRecord("m.eml", Bytes(mail), out);
   maker.Finish(out);
   std::string text;
   for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
+  return text;
+}
+
+// The body of the record from the attachment lines on.
+std::string Text(const std::string& mail, const AttachmentTextOptions& attachments = Options(),
+                 const std::string& charset = "UTF-8") {
+  std::string text = Records({mail}, attachments, charset);
   size_t body = text.find("\nbody\n");
   return body == std::string::npos ? text : text.substr(body + 6);
 }
@@ -179,24 +191,6 @@ TEST(AttachmentText, AFailedChildDoesNotStopTheRecord) {
                 "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n#E\n\n");
 }
 
-// Records of several mails made by one maker, as a run makes them: the
-// maker may hold a record back until the next mail or the end.
-std::string Records(const std::vector<std::string>& mails,
-                    const AttachmentTextOptions& attachments) {
-  ConversionOptions options;
-  MimeRecordMaker maker(options, "UTF-8", attachments);
-  LineList out;
-  for (const std::string& mail : mails) {
-    FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
-    std::memcpy(bytes.data.get(), mail.data(), mail.size());
-    maker.AppendRecord("m.eml", std::move(bytes), out);
-  }
-  maker.Finish(out);
-  std::string text;
-  for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
-  return text;
-}
-
 // Children finish in any order; records keep the mails' order, each with
 // its own attachments' words, as one child reading them in turn gives.
 TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
@@ -239,9 +233,7 @@ TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
     std::string mail = Mail({{"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
                              {"%PDF-1.4 hostile:loop", "application/pdf", "slow2.pdf"},
                              {"%PDF-1.4 hostile:loop", "application/pdf", "slow3.pdf"}});
-    FileBytes bytes{std::make_unique<char[]>(mail.size()), mail.size()};
-    std::memcpy(bytes.data.get(), mail.data(), mail.size());
-    maker.AppendRecord("m.eml", std::move(bytes), out);
+    maker.AppendRecord("m.eml", Bytes(mail), out);
     EXPECT_EQ(out.Count(), 0u) << "the record is held until the next mail";
     // Time for the children to take their documents.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
