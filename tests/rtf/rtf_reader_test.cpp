@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The RTF reader's text, as the help window and the attachment reader get it.
+#include <gtest/gtest.h>
+
+#include "rtf/rtf_reader.h"
+
+namespace {
+
+class Collect : public RtfSink {
+ public:
+  void Text(std::string_view utf8, const RtfFormat&) override { text += utf8; }
+  void Paragraph() override { text += '\n'; }
+  std::string text;
+};
+
+std::string Read(std::string_view rtf) {
+  Collect sink;
+  EXPECT_TRUE(ReadRtf(rtf, sink)) << rtf;
+  return sink.text;
+}
+
+// A byte the code page does not use gives U+FFFD; the rest of its run stays.
+TEST(RtfReader, UnreadableByteKeepsItsRun) {
+  EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'ff\\'82\\'a2}"), "あ\xEF\xBF\xBDい");
+}
+
+// A code page iconv does not know is read as Western.
+TEST(RtfReader, UnknownCodePageIsWestern) {
+  EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg99999 caf\\'e9}"), "café");
+}
+
+}  // namespace
