@@ -418,6 +418,18 @@ TEST_F(FormsTest, HelpShowsTheDocumentBesideTheProgram) {
                   .startsWith(QString::fromUtf8("Queltaにラブレター ヘルプ")));
 }
 
+// The help names the decoding group's check boxes as the window shows them.
+TEST_F(FormsTest, HelpNamesTheDecodingBoxes) {
+  Button(Form1, "Button3")->click();
+  QString help = Control<QTextEdit>(Form2, "RichEdit1")->toPlainText();
+  for (const char* name : {"CheckBox7", "CheckBox8"}) {
+    QString label = Control<QCheckBox>(Form1, name)->text();
+    EXPECT_TRUE(help.contains(QString::fromUtf8("「") + label + QString::fromUtf8("」")))
+        << label.toStdString();
+  }
+  EXPECT_TRUE(help.contains(QString::fromUtf8("[添付ファイルの文字を取り出せません: 理由]")));
+}
+
 // Each Help press loads a new document; the one it replaces is deleted.
 TEST_F(FormsTest, HelpKeepsOneDocument) {
   WriteFile(dir / "help.rtf", R"({\rtf1 Help})");
