@@ -148,7 +148,7 @@ TEST_F(X11Test, TickedAttachmentBoxTakesInTheDocumentsWords) {
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
   };
   click(attachments);
-  EXPECT_FALSE(attachments->isChecked()) << "off while decoding is";
+  EXPECT_FALSE(attachments->isChecked()) << "no click is taken while decoding is off";
   click(decode);
   click(attachments);
   ASSERT_TRUE(decode->isChecked());
