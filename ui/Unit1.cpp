@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "conversion/run/run_conversion.h"
+#include "extract/confined_extractor.h"
 #include "mime/mime_record_maker.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -106,11 +107,15 @@ void TForm1::Button1Click() {
   options.includeCc = ui->CheckBox6->isChecked();
   options.widthText = LocalBytes(ui->Edit3->text());
   options.recordFileName = ui->RadioButton1->isChecked();
-  // The same record makers as mail2ren's, with or without --decode.
+  // The same record makers as mail2ren's, with or without --decode and
+  // --attachment-text.
   std::unique_ptr<RecordMaker> maker;
   if (ui->CheckBox7->isChecked()) {
-    maker =
-        std::make_unique<MimeRecordMaker>(options, kOutputCharsets[ui->ComboBox1->currentIndex()]);
+    AttachmentTextOptions attachments;
+    attachments.enabled = ui->CheckBox8->isChecked();
+    if (attachments.enabled) attachments.helper = ExtractorPath();
+    maker = std::make_unique<MimeRecordMaker>(
+        options, kOutputCharsets[ui->ComboBox1->currentIndex()], attachments);
   } else {
     maker = std::make_unique<DirectRecordMaker>(options);
   }

@@ -43,9 +43,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (!window->grab().save(folder.filePath(QString::fromLatin1(name)))) status = 1;
   }
-  // The decoding group turned on, in UTF-8.
+  // The decoding group turned on, in UTF-8, with the attachments' words.
   Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->setChecked(true);
   Form1->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
+  Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox8"))->setChecked(true);
   QApplication::processEvents();
   if (!Form1->grab().save(folder.filePath(QStringLiteral("main-window-decoding.png")))) status = 1;
   delete Form3;

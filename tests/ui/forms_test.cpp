@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +28,15 @@
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "conversion/run/conversion_error.h"
+#include "extract/confined_extractor.h"
 #include "tests/run_process.h"
 #include "tests/test_files.h"
+#include "tests/ui/document_mail.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -41,7 +46,9 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 const QString kHint = QString::fromUtf8("右のボタンで指定してください");
 const QString kChoose = QString::fromUtf8(
@@ -185,7 +192,16 @@ TEST_F(FormsTest, TabOrderFollowsTheForm) {
   EXPECT_THAT(order, ElementsAre("CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6",
                                  "Button1", "Button2", "Button3", "Edit1", "Edit2", "Button4",
                                  "Button5", "Edit3", "RadioButton1", "RadioButton2", "CheckBox7"))
-      << "the charset combo is off until decoding is";
+      << "the charset combo and the attachment box are off until decoding is";
+  Control<QCheckBox>(Form1, "CheckBox7")->setChecked(true);
+  std::vector<std::string> decoding;
+  for (widget = Control<QWidget>(Form1, "CheckBox7"); decoding.size() < 3;
+       widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
+      decoding.push_back(widget->objectName().toStdString());
+    }
+  }
+  EXPECT_THAT(decoding, ElementsAre("CheckBox7", "ComboBox1", "CheckBox8"));
 }
 
 TEST_F(FormsTest, RunConvertsChosenMailsAndCompletesProgress) {
@@ -400,6 +416,18 @@ TEST_F(FormsTest, HelpShowsTheDocumentBesideTheProgram) {
   EXPECT_TRUE(Control<QTextEdit>(Form2, "RichEdit1")
                   ->toPlainText()
                   .startsWith(QString::fromUtf8("Queltaにラブレター ヘルプ")));
+}
+
+// The help names the decoding group's check boxes as the window shows them.
+TEST_F(FormsTest, HelpNamesTheDecodingBoxes) {
+  Button(Form1, "Button3")->click();
+  QString help = Control<QTextEdit>(Form2, "RichEdit1")->toPlainText();
+  for (const char* name : {"CheckBox7", "CheckBox8"}) {
+    QString label = Control<QCheckBox>(Form1, name)->text();
+    EXPECT_TRUE(help.contains(QString::fromUtf8("「") + label + QString::fromUtf8("」")))
+        << label.toStdString();
+  }
+  EXPECT_TRUE(help.contains(QString::fromUtf8("[添付ファイルの文字を取り出せません: 理由]")));
 }
 
 // Each Help press loads a new document; the one it replaces is deleted.
@@ -665,11 +693,16 @@ TEST(RunGuarded, ReportsEscapedErrorWithFullStop) {
 }
 
 // The decoding group is off at start, so the byte copy stays the default;
-// the charset combo and its label follow the check box.
+// the charset combo, its label and the attachment box follow the check box,
+// and the attachment box keeps its state while off, as the combo does.
 TEST_F(FormsTest, DecodingGroupTurnsTheCharsetOnAndOff) {
   auto* decode = Control<QCheckBox>(Form1, "CheckBox7");
   auto* charset = Control<QComboBox>(Form1, "ComboBox1");
   auto* label = Control<QLabel>(Form1, "Label7");
+  auto* attachments = Control<QCheckBox>(Form1, "CheckBox8");
+  EXPECT_EQ(attachments->text(), QString::fromUtf8("添付ファイルの文字も取り込む"));
+  EXPECT_FALSE(attachments->isChecked());
+  EXPECT_EQ(attachments->parentWidget(), Control<QGroupBox>(Form1, "GroupBox2"));
   EXPECT_EQ(decode->text(), QString::fromUtf8("MIMEを解読する（件名・本文を検索できる文字に）"));
   EXPECT_EQ(Control<QGroupBox>(Form1, "GroupBox2")->title(), QString::fromUtf8("メールの解読"));
   EXPECT_EQ(label->text(), QString::fromUtf8("出力の文字コード"));
@@ -681,35 +714,47 @@ TEST_F(FormsTest, DecodingGroupTurnsTheCharsetOnAndOff) {
     decode->setChecked(checked);
     EXPECT_EQ(charset->isEnabled(), checked);
     EXPECT_EQ(label->isEnabled(), checked);
+    EXPECT_EQ(attachments->isEnabled(), checked);
+    if (checked) attachments->setChecked(true);
   }
+  EXPECT_TRUE(attachments->isChecked());
 }
 
 // The same mails through the window and through mail2ren give the same file,
-// copied or decoded in either charset; mail2ren is given them in the order
-// the window's exchange of the first and last leaves them.
+// copied or decoded in either charset, with or without the attachments'
+// words; mail2ren is given them in the order the window's exchange of the
+// first and last leaves them.
 TEST_F(FormsTest, WindowMakesTheRecordsMail2renMakes) {
   std::vector<std::string> mails;
   for (const char* name : {"alternative.eml", "iso2022jp.eml", "html_only.eml", "qp_soft.eml",
                            "sjis_header.eml", "utf8_base64.eml", "attachment_rfc2231.eml"}) {
     mails.push_back(FixturePath(std::string("mime/") + name));
   }
+  WriteFile(dir / "documents.eml", MailWithDocuments());
+  mails.push_back(dir / "documents.eml");
   std::vector<std::string> exchanged = mails;
   std::swap(exchanged.front(), exchanged.back());
   struct Case {
     bool decode;
     int charset;
+    bool attachments;
     std::vector<std::string> options;
   };
   const Case cases[] = {
-      {false, 0, {}},
-      {true, 0, {"--decode", "--charset=CP932"}},
-      {true, 1, {"--decode", "--charset=UTF-8"}},
+      {false, 0, false, {}},
+      {true, 0, false, {"--decode", "--charset=CP932"}},
+      {true, 1, false, {"--decode", "--charset=UTF-8"}},
+      {true, 1, true, {"--decode", "--charset=UTF-8", "--attachment-text"}},
+      {true, 0, true, {"--decode", "--charset=CP932", "--attachment-text"}},
+      // The attachment box, left checked, does not apply without decoding.
+      {false, 0, true, {}},
   };
   Choose("Button4", {dir / "window.ren"});
   std::vector<std::string> made;
   for (const Case& c : cases) {
     Control<QCheckBox>(Form1, "CheckBox7")->setChecked(c.decode);
     Control<QComboBox>(Form1, "ComboBox1")->setCurrentIndex(c.charset);
+    Control<QCheckBox>(Form1, "CheckBox8")->setChecked(c.attachments);
     Choose("Button5", mails);
     Button(Form1, "Button1")->click();
     std::vector<std::string> args = c.options;
@@ -722,6 +767,11 @@ TEST_F(FormsTest, WindowMakesTheRecordsMail2renMakes) {
   }
   EXPECT_NE(made[0], made[1]) << "decoding changes the records";
   EXPECT_NE(made[1], made[2]) << "so does the charset";
+  for (const char* words : {kPdfWords, kDocxWords}) {
+    EXPECT_THAT(made[2], Not(HasSubstr(words)));
+    EXPECT_THAT(made[3], HasSubstr(words));
+  }
+  EXPECT_NE(made[1], made[4]) << "the words in CP932 too";
   EXPECT_THAT(dialogs.messages, IsEmpty());
   EXPECT_THAT(program.ends, IsEmpty());
 }
@@ -800,6 +850,50 @@ TEST_F(FormsTest, DroppedFolderIsWalkedForMailStores) {
   std::string expected = ReadFile(store + "/out.ren");
   Button(Form1, "Button1")->click();
   EXPECT_EQ(ReadFile(store + "/out.ren"), expected);
+}
+
+// The window run as a copy of the program away from the build tree, where no
+// reader of attached documents lies beside it; skipped when one is installed.
+// Started by the test below.
+TEST_F(FormsTest, CopyWithoutTheReaderConvertsDocuments) {
+  const char* output = std::getenv("WINDOW_COPY_OUTPUT");
+  if (output == nullptr) GTEST_SKIP() << "run by WindowWithoutReader.TheRecordSaysWhy";
+  if (access(ExtractorPath().c_str(), X_OK) == 0) GTEST_SKIP() << "installed reader found";
+  WriteFile(dir / "documents.eml", MailWithDocuments());
+  Choose("Button5", {dir / "documents.eml"});
+  Choose("Button4", {output});
+  Control<QCheckBox>(Form1, "CheckBox7")->setChecked(true);
+  Control<QComboBox>(Form1, "ComboBox1")->setCurrentIndex(1);
+  Control<QCheckBox>(Form1, "CheckBox8")->setChecked(true);
+  Button(Form1, "Button1")->click();
+  EXPECT_THAT(dialogs.messages, IsEmpty());
+  EXPECT_THAT(program.ends, IsEmpty());
+}
+
+// Ticked without the reader installed, the box gives no silent empty text:
+// the run completes and each document's line is followed by the reason.
+TEST(WindowWithoutReader, TheRecordSaysWhy) {
+  TempDir dir;
+  const std::string copy = dir / "quelta-letter";
+  std::filesystem::copy_file("/proc/self/exe", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  ProcessOptions options;
+  options.environment = {"WINDOW_COPY_OUTPUT=" + dir / "out.ren"};
+  ProcessResult run =
+      RunProcess(copy, {"--gtest_filter=FormsTest.CopyWithoutTheReaderConvertsDocuments"}, options);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  if (run.out.find("installed reader found") != std::string::npos) {
+    GTEST_SKIP() << "a reader of attached documents is installed on this machine";
+  }
+  const std::string reason =
+      "[添付ファイルの文字を取り出せません: 取り出しプログラムを起動できません]\r\n";
+  std::string record = ReadFile(dir / "out.ren");
+  for (const char* name : {"japanese.pdf", "table.docx"}) {
+    size_t line = record.find(std::string("[添付ファイル] ") + name);
+    ASSERT_NE(line, std::string::npos) << name;
+    EXPECT_EQ(record.substr(record.find("\r\n", line) + 2, reason.size()), reason) << name;
+  }
+  EXPECT_THAT(record, Not(HasSubstr(kPdfWords)));
 }
 
 }  // namespace

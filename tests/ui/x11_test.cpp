@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <functional>
 
 #include "tests/test_files.h"
+#include "tests/ui/document_mail.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -41,6 +44,7 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 class RecordedEnd : public ProgramControl {
  public:
@@ -133,6 +137,31 @@ TEST_F(X11Test, TypedNamesReachTheRun) {
   EXPECT_TRUE(shown.contains(QString::fromStdString(dir / "nothere.wml")));
   EXPECT_THAT(program.ends, ElementsAre(1));
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
+// Clicked on the shown window, the attachment box takes no click until
+// decoding is on; ticked then, the run takes in the documents' words.
+TEST_F(X11Test, TickedAttachmentBoxTakesInTheDocumentsWords) {
+  auto* decode = Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox7"));
+  auto* attachments = Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox8"));
+  auto click = [](QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+  };
+  click(attachments);
+  EXPECT_FALSE(attachments->isChecked()) << "no click is taken while decoding is off";
+  click(decode);
+  click(attachments);
+  ASSERT_TRUE(decode->isChecked());
+  ASSERT_TRUE(attachments->isChecked());
+  Form1->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
+  WriteFile(dir / "documents.eml", MailWithDocuments());
+  Form1->OpenDialog1.Confirm({QString::fromStdString(dir / "documents.eml")});
+  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  EXPECT_THAT(program.ends, ElementsAre());
+  std::string record = ReadFile(dir / "out.ren");
+  EXPECT_THAT(record, HasSubstr(kPdfWords));
+  EXPECT_THAT(record, HasSubstr(kDocxWords));
 }
 
 // Records in an import text: each opens with a line "#S".
@@ -309,6 +338,7 @@ TEST_F(X11Test, EveryWindowFitsTheScreen) {
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QWidget*>(QStringLiteral("ComboBox1")));
+  ExpectWhollyOnScreen(Form1, Form1->findChild<QWidget*>(QStringLiteral("CheckBox8")));
   EXPECT_FALSE(Form1->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible())
       << "the form scrolls sideways";
   KeepScreenshot(Form1, "screen-2x-main-window.png");
