@@ -163,15 +163,35 @@ void AppendPresentation(const ZipArchive& zip, SeparatedText& out) {
   }
 }
 
-// OpenDocument's content.xml: text in paragraphs and headings; spreadsheet
-// cells and rows as in Office documents, each sheet led by its name.
+// Text of an OpenDocument paragraph as it reads: each run of white space
+// one space (spaces beyond it are written as <text:s/>).
+std::string CollapsedSpace(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (!space) {
+      out += c;
+    } else if (!out.ends_with(' ')) {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+// OpenDocument's content.xml: text in paragraphs and headings, never the
+// white space that lays out the XML between them; spreadsheet cells and
+// rows as in Office documents, each sheet led by its name.
 void AppendOpenDocument(const ZipArchive& zip, SeparatedText& out) {
   bool sheets = Entry(zip, "mimetype").find("spreadsheet") != std::string::npos;
+  int paragraphs = 0;  // open paragraphs and headings (a note's paragraph lies in one)
   ReadXml(Entry(zip, "content.xml"), [&](const XmlEvent& event) {
     bool open = event.kind == XmlEvent::kOpen;
     bool close = event.kind == XmlEvent::kClose;
+    bool paragraph = event.name == "p" || event.name == "h";
     if (event.kind == XmlEvent::kText) {
-      out.Add(event.text);
+      if (paragraphs > 0) out.Add(CollapsedSpace(event.text));
+    } else if (open && paragraph) {
+      ++paragraphs;
     } else if (open && event.name == "table" && sheets) {
       out.Separate(End::kParagraph);
       out.Add(event.attribute("table:name"));
@@ -184,7 +204,8 @@ void AppendOpenDocument(const ZipArchive& zip, SeparatedText& out) {
       out.Separate(End::kParagraph);
     } else if (close && event.name == "table-cell") {
       out.Separate(End::kCell);
-    } else if (close && (event.name == "p" || event.name == "h")) {
+    } else if (close && paragraph) {
+      paragraphs = std::max(paragraphs - 1, 0);
       out.Separate(End::kParagraph);
     } else if (close && event.name == "table-row") {
       out.Separate(End::kRow);

@@ -106,7 +106,7 @@ TEST(AttachmentText, EachFormatGivesItsText) {
       {"slides.pptx", "application/vnd.ms-powerpoint", "s.pptx",
        "新製品の紹介\n発売は四月\n第二部\nまとめ\n"},
       {"letter.odt", "application/vnd.oasis.opendocument.text", "l.odt",
-       "案内状\n会場は本館三階 です。\t以上\n日時\t十日\n場所\t本館\n"},
+       "案内状\n会場は本館三階 です。\t以上\nDoors open at ten.\n日時\t十日\n場所\t本館\n"},
       // Shift_JIS escapes under \ansicpg932, \uN words, the title not text.
       {"memo.rtf", "application/rtf", "memo.rtf", "見積書\nTotal 3 items\n日本\n"},
       {"memo.rtf", "application/octet-stream", "memo.doc", "見積書\nTotal 3 items\n日本\n"},
