@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/ordinary_user_build.h"
 #include "tests/run_process.h"
 
 // The locale mail2ren runs under unless a test sets one: its messages are
@@ -23,12 +24,22 @@ inline const char* const kTestLocale = "ja_JP.UTF-8";
 // LANG, give LC_ALL= too.
 inline ProcessResult Mail2ren(const std::vector<std::string>& args,
                               const ProcessOptions& options = {}) {
+  std::string program = MAIL2REN_PATH;
+  std::string locales = TEST_LOCALES;
+  std::string shim = SHIM_PATH;
+  if (options.asOrdinaryUser && geteuid() == 0) {
+    const OrdinaryUserBuild& staged = StagedForOrdinaryUser();
+    program = staged.mail2ren;
+    locales = staged.locales;
+    shim = staged.shim;
+  }
   ProcessOptions localised = options;
-  localised.environment = {"LOCPATH=" TEST_LOCALES,
-                           "LANGUAGE=", std::string("LC_ALL=") + kTestLocale};
-  localised.environment.insert(localised.environment.end(), options.environment.begin(),
-                               options.environment.end());
-  return RunProcess(MAIL2REN_PATH, args, localised);
+  localised.environment = {"LOCPATH=" + locales, "LANGUAGE=", std::string("LC_ALL=") + kTestLocale};
+  for (const std::string& setting : options.environment) {
+    bool preload = setting == std::string("LD_PRELOAD=") + SHIM_PATH;
+    localised.environment.push_back(preload ? "LD_PRELOAD=" + shim : setting);
+  }
+  return RunProcess(program, args, localised);
 }
 
 // strerror's text for an errno value in a locale of the build (by default
