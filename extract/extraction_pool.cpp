@@ -62,8 +62,14 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     queuedBytes_ -= job.bytes.size();
     lock.unlock();
     taken_.notify_one();
-    ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
-    job.bytes = {};
-    job.result.set_value(job.answer(std::move(result)));
+    // Out of memory here is the waiting record's to report, not a reason
+    // to end the program from this thread.
+    try {
+      ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
+      job.bytes = {};
+      job.result.set_value(job.answer(std::move(result)));
+    } catch (...) {
+      job.result.set_exception(std::current_exception());
+    }
   }
 }

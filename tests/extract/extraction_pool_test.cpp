@@ -38,4 +38,17 @@ TEST(ExtractionPool, AnswersEachAndLeavesNothingOpen) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// A failure while an answer is made (memory running out, say) reaches the
+// one who waits for it, and the pool goes on.
+TEST(ExtractionPool, FailureReachesTheOneWhoWaits) {
+  const std::string pdf = ReadFile(FixturePath("attachments/japanese.pdf"));
+  ExtractionPool pool(EXTRACT_PATH, std::chrono::seconds(20), 1);
+  auto failing = [](ExtractionResult) -> std::string { throw std::bad_alloc(); };
+  auto text = [](ExtractionResult result) { return result.text; };
+  std::future<std::string> failed = pool.Extract(DocumentFormat::kPdf, pdf, 1 << 20, failing);
+  std::future<std::string> next = pool.Extract(DocumentFormat::kPdf, pdf, 1 << 20, text);
+  EXPECT_THROW(failed.get(), std::bad_alloc);
+  EXPECT_THAT(next.get(), HasSubstr("見積書"));
+}
+
 }  // namespace
