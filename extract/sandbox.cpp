@@ -32,8 +32,12 @@ constexpr rlim_t kOpenFiles = 16;
 // raises the soft limit by its share.
 constexpr rlim_t kCpuLifetimeSeconds = 3600;
 
+// Never above the limit the child was started with: a tighter one from the
+// user's shell (ulimit -n 8, say) stays, rather than failing to confine.
 void Limit(int resource, rlim_t soft, rlim_t hard) {
-  rlimit limit{soft, hard};
+  rlimit current{};
+  if (getrlimit(resource, &current) == 0) hard = std::min(hard, current.rlim_max);
+  rlimit limit{std::min(soft, hard), hard};
   if (setrlimit(resource, &limit) != 0) throw std::runtime_error("setrlimit");
 }
 

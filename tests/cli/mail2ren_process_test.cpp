@@ -87,6 +87,24 @@ TEST_F(Mail2renTest, UnreadableAttachmentsKeepTheExitStatus) {
               HasSubstr("[添付ファイルの文字を取り出せません: パスワードで保護されています]\r\n"));
 }
 
+// A shell's limit on open files tighter than the reader's own is kept by the
+// reader rather than stopping it from confining itself.
+TEST_F(Mail2renTest, AttachmentTextUnderTheShellsFileLimit) {
+  std::string pdf = ReadFile(FixturePath("attachments/japanese.pdf"));
+  WriteFile(dir / "M",
+            "Subject: M\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+            "--b\nContent-Type: application/pdf; name=j.pdf\n\n" +
+                pdf + "\n--b--\n");
+  ProcessOptions options;
+  options.openFilesLimit = 10;
+  ProcessResult result = Mail2ren(
+      {"--decode", "--attachment-text", "--charset=UTF-8", "-o", dir / "out.ren", dir / "M"},
+      options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_THAT(ReadFile(dir / "out.ren"), HasSubstr("見積書\r\n合計金額は十二万円です。\r\n"));
+}
+
 TEST_F(Mail2renTest, HelpAndVersion) {
   ProcessResult help = Mail2ren({"--help"});
   EXPECT_EQ(help.status, 0);
