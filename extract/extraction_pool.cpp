@@ -14,12 +14,23 @@ constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
 
 ExtractionPool::ExtractionPool(std::string helper, std::chrono::milliseconds timeout,
                                size_t children) {
-  if (pipe2(cancel_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+  // Without the pipe (no descriptor left) an ending pool waits for its
+  // children's time instead.
+  if (pipe2(cancel_, O_CLOEXEC) != 0) cancel_[0] = cancel_[1] = -1;
   for (size_t i = 0; i < children; ++i) {
     extractors_.push_back(std::make_unique<ConfinedExtractor>(helper, timeout, cancel_[0]));
   }
-  for (auto& extractor : extractors_) {
-    workers_.emplace_back([this, &extractor] { Serve(*extractor); });
+  // Fewer threads than children, when no more can be had, read more slowly;
+  // none cannot read at all.
+  try {
+    for (auto& extractor : extractors_) {
+      workers_.emplace_back([this, &extractor] { Serve(*extractor); });
+    }
+  } catch (const std::system_error&) {
+    if (workers_.empty()) {
+      Close();
+      throw;
+    }
   }
 }
 
@@ -30,11 +41,16 @@ ExtractionPool::~ExtractionPool() {
   }
   queued_.notify_all();
   char wake = 0;
-  (void)!write(cancel_[1], &wake, 1);
+  if (cancel_[1] >= 0) (void)!write(cancel_[1], &wake, 1);
   for (std::thread& worker : workers_) worker.join();
   extractors_.clear();
-  close(cancel_[0]);
-  close(cancel_[1]);
+  Close();
+}
+
+void ExtractionPool::Close() {
+  for (int end : cancel_) {
+    if (end >= 0) close(end);
+  }
 }
 
 std::future<std::string> ExtractionPool::Extract(DocumentFormat format, std::string bytes,

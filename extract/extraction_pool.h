@@ -43,6 +43,7 @@ class ExtractionPool {
     std::promise<std::string> result;
   };
   void Serve(ConfinedExtractor& extractor);
+  void Close();
 
   std::mutex mutex_;
   std::condition_variable queued_;
