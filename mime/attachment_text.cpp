@@ -25,6 +25,13 @@ size_t CutAt(std::string_view text, size_t limit) {
   return end;
 }
 
+// Text read at once, in the shape of a document's answer to come.
+std::future<std::string> Ready(std::string text) {
+  std::promise<std::string> now;
+  now.set_value(std::move(text));
+  return now.get_future();
+}
+
 }  // namespace
 
 AttachmentText::AttachmentText(AttachmentTextOptions options) : options_(std::move(options)) {}
@@ -68,18 +75,14 @@ std::string AttachmentText::Answer(ExtractionResult result) const {
 std::future<std::string> AttachmentText::Text(std::string bytes, std::string_view type,
                                               std::string_view charset, std::string_view name,
                                               Utf8Decoder& charsets) {
-  std::promise<std::string> now;
   DocumentFormat format = DetectFormat(bytes, type, name);
   switch (format) {
     case DocumentFormat::kNone:
-      now.set_value({});
-      return now.get_future();
+      return Ready({});
     case DocumentFormat::kText:
-      now.set_value(Lines(charsets.ToUtf8(bytes, charset)));
-      return now.get_future();
+      return Ready(Lines(charsets.ToUtf8(bytes, charset)));
     case DocumentFormat::kHtml:
-      now.set_value(Lines(HtmlToText(charsets.ToUtf8(bytes, charset))));
-      return now.get_future();
+      return Ready(Lines(HtmlToText(charsets.ToUtf8(bytes, charset))));
     case DocumentFormat::kPdf:
     case DocumentFormat::kZip:
     case DocumentFormat::kRtf:

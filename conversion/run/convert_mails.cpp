@@ -27,6 +27,17 @@ class Discard : public OutputSink {
   void Commit() override {}
 };
 
+// Memory running out while records are made is the failure of the mail
+// named (the last one read).
+template <class Make>
+void MakingRecords(const std::string& name, Make make) {
+  try {
+    make();
+  } catch (const std::bad_alloc&) {
+    throw InputOpenError(std::string(messages::kCannotOpenInput), name, "not enough memory");
+  }
+}
+
 }  // namespace
 
 void ConvertMessages(MessageStream& messages, const std::string& output, RecordMaker& maker,
@@ -51,19 +62,10 @@ void ConvertMessages(MessageStream& messages, OutputSink& file, RecordMaker& mak
   Streaming streaming(outputLines, file);
   Message message;
   while (messages.Next(message, progress)) {
-    try {
-      maker.AppendRecord(message.name, std::move(message.bytes), outputLines);
-    } catch (const std::bad_alloc&) {
-      throw InputOpenError(std::string(messages::kCannotOpenInput), message.name,
-                           "not enough memory");
-    }
+    MakingRecords(message.name,
+                  [&] { maker.AppendRecord(message.name, std::move(message.bytes), outputLines); });
   }
-  try {
-    maker.Finish(outputLines);
-  } catch (const std::bad_alloc&) {
-    throw InputOpenError(std::string(messages::kCannotOpenInput), message.name,
-                         "not enough memory");
-  }
+  MakingRecords(message.name, [&] { maker.Finish(outputLines); });
   outputLines.Flush();
   file.Commit();
 }

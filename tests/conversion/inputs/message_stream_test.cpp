@@ -10,16 +10,10 @@
 
 #include "conversion/inputs/mbox_separator.h"
 #include "conversion/run/conversion_error.h"
+#include "tests/conversion/inputs/input_options.h"
 #include "tests/test_files.h"
 
 namespace {
-
-InputOptions Options(bool recursive, bool mbox = false) {
-  InputOptions options;
-  options.recursive = recursive;
-  options.mbox = mbox;
-  return options;
-}
 
 using ::testing::ElementsAre;
 
