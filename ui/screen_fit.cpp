@@ -2,13 +2,15 @@
 #include "ui/screen_fit.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+
+#include "ui/frame_extents.h"
 
 namespace {
 
@@ -21,10 +23,24 @@ QMargins FrameMargins(const QWidget& window) {
   return sane ? margins : QMargins();
 }
 
-// A window not yet framed gets the frame the window manager gave the others.
-QMargins ExpectedFrameMargins(const QWidget& window) {
+// The frame a window manager gives a window, before it has: asked of the
+// window manager, else the frame it gave the others. Kept on the window, in
+// Qt's pixels, each side rounded up.
+constexpr char kAskedFrame[] = "screenFitAskedFrame";
+
+QMargins ExpectedFrameMargins(QWidget& window) {
   QMargins own = FrameMargins(window);
   if (!own.isNull()) return own;
+  if (QVariant asked = window.property(kAskedFrame); asked.isValid()) {
+    return asked.value<QMargins>();
+  }
+  if (std::optional<QMargins> sides = AskFrameExtents(window.internalWinId())) {
+    qreal ratio = window.devicePixelRatioF();
+    auto up = [ratio](int side) { return int(std::ceil(side / ratio)); };
+    QMargins asked(up(sides->left()), up(sides->top()), up(sides->right()), up(sides->bottom()));
+    window.setProperty(kAskedFrame, QVariant::fromValue(asked));
+    return asked;
+  }
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other != &window && other->isVisible() && !FrameMargins(*other).isNull()) {
       return FrameMargins(*other);
@@ -33,17 +49,21 @@ QMargins ExpectedFrameMargins(const QWidget& window) {
   return own;
 }
 
+// The screen's free area, less a pixel or two on each side where Qt's pixels
+// are not the screen's: there Qt rounds the area, each side of the frame and
+// the window to whole pixels of its own, each on its own, and together they
+// may come out larger or further out on the screen than they add up to here.
+QRect UsableArea(const QWidget& window) {
+  QScreen* screen = window.screen();
+  if (screen == nullptr) return {};
+  int rounding = window.devicePixelRatioF() == 1.0 ? 0 : 2;
+  return screen->availableGeometry().marginsRemoved(QMargins(1, 1, 1, 1) * rounding);
+}
+
 bool IsFramedWindow(const QWidget& widget) {
   Qt::WindowType type = widget.windowType();
   return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog);
 }
-
-// The property that holds when a window was last shown, and how long after
-// that the window manager may still frame and place it.
-constexpr char kShownAt[] = "screenFitShownAt";
-constexpr qint64 kSettlingMilliseconds = 1500;
-
-qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 // The widget a native window shows, if it is a framed top-level window.
 QWidget* FramedWindowOf(QObject* object) {
@@ -55,28 +75,93 @@ QWidget* FramedWindowOf(QObject* object) {
   return nullptr;
 }
 
+QWidget* FramedWindowWithId(WId id) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->windowHandle() != nullptr && window->internalWinId() == id) {
+      return IsFramedWindow(*window) ? window : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The frame to reckon with: the one the window manager said it would give,
+// rounded up, else the one Qt has read, else the others' (see above).
+QMargins Margins(QWidget& window) {
+  QVariant asked = window.property(kAskedFrame);
+  return asked.isValid() ? asked.value<QMargins>() : ExpectedFrameMargins(window);
+}
+
+// The window's size within the room the area leaves its frame, and the
+// frame's top left corner at the point nearest to the one asked for where
+// the whole frame lies on the area, so that its title bar can be reached.
+// Gives that corner.
+QPoint FitAt(QWidget& window, QPoint corner) {
+  QRect area = UsableArea(window);
+  if (area.isNull()) return corner;
+  QMargins margins = Margins(window);
+  QSize room = area.size().shrunkBy(margins);
+  window.setMinimumSize(window.minimumSize().boundedTo(room));
+  window.resize(window.size().boundedTo(room));
+  QSize frame = window.size().grownBy(margins);
+  QPoint fitted(std::max(area.left(), std::min(corner.x(), area.right() + 1 - frame.width())),
+                std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - frame.height())));
+  if (fitted != window.pos()) window.move(fitted);
+  return fitted;
+}
+
+// Where a window being placed is to go: the corner of its frame fitted when
+// it was shown. Until the window system has it framed there, what it tells
+// of the window's place may be a step of the window manager's (the window
+// at the screen's corner, unframed), not where the window will be.
+constexpr char kPlacedAt[] = "screenFitPlacedAt";
+
+bool FrameLargerThanArea(QWidget& window) {
+  QSize room = UsableArea(window).size();
+  QSize framed = window.size().grownBy(Margins(window));
+  return framed.width() > room.width() || framed.height() > room.height();
+}
+
+// Each time the window system tells something of a shown window's frame or
+// place: fitted at its place while being placed; after, shrunk whenever
+// larger than the area, since no user can have made it so, and left where
+// the user moved it.
+void Refit(QWidget& window) {
+  if (!window.isVisible() || FrameMargins(window).isNull()) return;
+  QVariant placedAt = window.property(kPlacedAt);
+  if (placedAt.isValid()) {
+    QPoint corner = FitAt(window, placedAt.toPoint());
+    if (corner == window.pos()) window.setProperty(kPlacedAt, QVariant());
+  } else if (FrameLargerThanArea(window)) {
+    FitOnScreen(window);
+  }
+}
+
 // Fits a window when its native window is about to be mapped, after the
 // widget has sized itself for the show (a message box does, in its own show
-// event), and again once the window manager has told its frame, which may
-// push it off the area.
+// event), and again at each word from the window system on its frame or
+// place, which may come at any time after.
 class ShowWatcher : public QObject {
  public:
-  using QObject::QObject;
+  ShowWatcher() : QObject(QCoreApplication::instance()) {
+    WatchFrameExtents(this, [](WId id) {
+      if (QWidget* window = FramedWindowWithId(id)) Refit(*window);
+    });
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Show:
         if (QWidget* window = FramedWindowOf(watched)) {
-          FitOnScreen(*window);
-          window->setProperty(kShownAt, Now());
+          window->setProperty(kPlacedAt, FitAt(*window, window->pos()));
         }
         break;
       case QEvent::Expose:
-        if (QWidget* window = FramedWindowOf(watched)) FitWhileSettling(*window);
+        if (QWidget* window = FramedWindowOf(watched)) Refit(*window);
         break;
       case QEvent::Move:
       case QEvent::Resize:
-        if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow()) {
-          FitWhileSettling(*window);
+        if (auto* window = qobject_cast<QWidget*>(watched); window && IsFramedWindow(*window)) {
+          Refit(*window);
         }
         break;
       default:
@@ -84,51 +169,15 @@ class ShowWatcher : public QObject {
     }
     return false;
   }
-
- private:
-  // The window manager frames and places a window in steps after it is
-  // mapped; each may push it off the area. A busy machine may take longer
-  // than the settling time: a frame larger than the area is fitted whenever
-  // it is seen, since no user can have made it so.
-  static void FitWhileSettling(QWidget& window) {
-    QVariant shown = window.property(kShownAt);
-    if (!shown.isValid() || FrameMargins(window).isNull()) return;
-    bool settling = Now() - shown.toLongLong() <= kSettlingMilliseconds;
-    if (settling || !FitsTheArea(window)) FitOnScreen(window);
-  }
-
-  static bool FitsTheArea(const QWidget& window) {
-    QScreen* screen = window.screen();
-    if (screen == nullptr) return true;
-    QSize framed = window.size().grownBy(FrameMargins(window));
-    return screen->availableGeometry().size().expandedTo(framed) ==
-           screen->availableGeometry().size();
-  }
 };
 
 }  // namespace
 
-void FitOnScreen(QWidget& window) {
-  QScreen* screen = window.screen();
-  if (screen == nullptr) return;
-  QRect area = screen->availableGeometry();
-  QMargins margins = ExpectedFrameMargins(window);
-  QSize room = area.size().shrunkBy(margins);
-  window.setMinimumSize(window.minimumSize().boundedTo(room));
-  window.resize(window.size().boundedTo(room));
-  // The frame's top left corner stays on the area, so that its title bar can
-  // be reached.
-  QRect frame(window.pos(), window.size().grownBy(margins));
-  int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
-  int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-  if (x != frame.left() || y != frame.top()) {
-    window.move(window.pos() + QPoint(x - frame.left(), y - frame.top()));
-  }
-}
+void FitOnScreen(QWidget& window) { FitAt(window, window.pos()); }
 
 void KeepWindowsOnScreen() {
   static ShowWatcher* watcher = nullptr;
   if (watcher != nullptr) return;
-  watcher = new ShowWatcher(QCoreApplication::instance());
+  watcher = new ShowWatcher;
   QCoreApplication::instance()->installEventFilter(watcher);
 }

@@ -28,11 +28,17 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "tests/test_files.h"
 #include "tests/ui/document_mail.h"
+#include "tests/ui/x_server.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -244,12 +250,15 @@ TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
                      if (clicked) return;
                      clicked = true;
                      click();
-                     // The program has read the click before the run goes on.
-                     QThread::msleep(300);
+                     // xdotool has given the click to the server; the
+                     // server has sent it on before it answers this.
+                     SyncWithServer();
                    });
   Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-  QTest::qWait(300);
   ASSERT_TRUE(clicked);
+  // Whatever is still queued is handled now: a click not dropped would act.
+  SyncWithServer();
+  QCoreApplication::processEvents();
   EXPECT_THAT(program.ends, ElementsAre());
   EXPECT_TRUE(Form3->isVisible());
   click();
@@ -300,27 +309,39 @@ TEST_F(X11Test, EnterPressesTheFocusedClose) {
   EXPECT_FALSE(Form3->isVisible());
 }
 
-// The window's frame lies within its screen's available area and the
-// control can be seen whole, once the form is scrolled to it as Tab does.
-void ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
+// A window's frame as the X server holds it, in its pixels.
+std::string Described(const QRect& frame) {
+  return std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at " +
+         std::to_string(frame.x()) + "," + std::to_string(frame.y());
+}
+
+// Waits until the window manager has framed the window where the program
+// has put it and the frame lies within the work area, as the X server holds
+// both: the window is fitted when the window manager tells its frame,
+// whenever that comes. Then the control can be seen whole, once the form is
+// scrolled to it as Tab does. Gives the frame.
+QRect ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
   std::string name = window->metaObject()->className();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
-  // The window manager tells the frame a little after the window shows.
-  QWindow* handle = window->windowHandle();
-  EXPECT_TRUE(QTest::qWaitFor([handle] { return !handle->frameMargins().isNull(); }, 2000))
-      << name << " has no frame: is a window manager running?";
-  QTest::qWait(300);
-  QRect area = window->screen()->availableGeometry();
-  QRect frame = handle->frameGeometry();
-  EXPECT_TRUE(area.contains(frame))
-      << name << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-      << frame.height() << " on " << area.width() << "x" << area.height();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+  QRect area = WorkAreaOnServer();
+  QRect frame;
+  auto placed = [&] {
+    frame = FrameOnServer(window->winId());
+    // Where Qt has put the frame, up to its rounding, is where it is.
+    QPointF put = QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF();
+    return !frame.isNull() && (QPointF(frame.topLeft()) - put).manhattanLength() <= 6;
+  };
+  bool fits = QTest::qWaitFor([&] { return placed() && area.contains(frame); }, 10000);
+  EXPECT_FALSE(frame.isNull()) << name << " has no frame: is a window manager running?";
+  EXPECT_TRUE(fits) << name << " frame " << Described(frame) << " on " << Described(area);
   for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(control);
   }
   QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
   EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect()) << name << " control cut";
-  EXPECT_TRUE(area.contains(shown)) << name << " control at " << shown.x() << "," << shown.y();
+  EXPECT_TRUE(window->screen()->availableGeometry().contains(shown))
+      << name << " control at " << shown.x() << "," << shown.y();
+  return frame;
 }
 
 // make screenshots keeps the whole screen with the window on it, for the README.
@@ -331,48 +352,114 @@ void KeepScreenshot(QWidget* window, const char* name) {
   }
 }
 
-// Every window fits its screen and its Close or OK can be reached, at the
-// scale factor the test runs under (ctest runs it at 1, 1.5 and 2 on a
-// 1280x800 screen with a window manager).
-TEST_F(X11Test, EveryWindowFitsTheScreen) {
-  ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button1")));
+// Both cores kept busy, so that the window manager frames and places the
+// windows late, as on a loaded machine.
+class BusyCores {
+ public:
+  BusyCores() {
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+      threads_.emplace_back([this] {
+        unsigned long spins = 0;
+        while (!stop_.load(std::memory_order_relaxed)) spins = spins * 7 + 1;
+        sink_ += spins;
+      });
+    }
+  }
+  ~BusyCores() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
+// One start of the program: each window shown in turn, the program's own
+// windows' frames as the server holds them by the window's name. (Qt centres
+// its dialogs and message boxes itself, a title bar's height higher or lower
+// from start to start; they are checked to fit.)
+std::map<std::string, QRect> StartAndShowEveryWindow(bool keepShots) {
+  std::map<std::string, QRect> frames;
+  QtFileChooser chooser;
+  MessageBoxDialogs dialogs;
+  RecordedEnd program;
+  Form1 = new TForm1(chooser, dialogs, program);
+  Form2 = new TForm2(Form1);
+  Form3 = new TForm3(Form1);
+  auto shot = [keepShots](QWidget* window, const char* name) {
+    if (keepShots) KeepScreenshot(window, name);
+  };
+  Form1->show();
+  frames["main"] = ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>("Button1"));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QPushButton*>(QStringLiteral("Button2")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QWidget*>(QStringLiteral("ComboBox1")));
   ExpectWhollyOnScreen(Form1, Form1->findChild<QWidget*>(QStringLiteral("CheckBox8")));
-  EXPECT_FALSE(Form1->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible())
+  // Cut in height, the window widens by the scroll bar once the window
+  // manager has taken the new width.
+  QScrollBar* sideways = Form1->findChild<QScrollArea*>()->horizontalScrollBar();
+  EXPECT_TRUE(QTest::qWaitFor([sideways] { return !sideways->isVisible(); }, 10000))
       << "the form scrolls sideways";
-  KeepScreenshot(Form1, "screen-2x-main-window.png");
+  shot(Form1, "screen-2x-main-window.png");
   Form2->show();
   Form2->LoadHelp(TEST_FIXTURES "/../../ui/help/quelta-letter.RTF");
-  ExpectWhollyOnScreen(Form2, Form2->findChild<QPushButton*>(QStringLiteral("Button1")));
-  KeepScreenshot(Form2, "screen-2x-help-window.png");
+  frames["help"] = ExpectWhollyOnScreen(Form2, Form2->findChild<QPushButton*>("Button1"));
+  shot(Form2, "screen-2x-help-window.png");
   Form2->close();
   Form3->EnableClose();
   Form3->Show();
-  ExpectWhollyOnScreen(Form3, Form3->findChild<QPushButton*>(QStringLiteral("Button1")));
-  KeepScreenshot(Form3, "screen-2x-progress-window.png");
+  frames["progress"] = ExpectWhollyOnScreen(Form3, Form3->findChild<QPushButton*>("Button1"));
+  shot(Form3, "screen-2x-progress-window.png");
   Form3->close();
-  for (auto [button, shot] : {std::pair{"Button5", "screen-2x-open-dialog.png"},
-                              std::pair{"Button4", "screen-2x-save-dialog.png"}}) {
-    WhenModal([shot = shot](QWidget* modal) {
+  for (auto [button, name] :
+       {std::pair{"Button5", "open-dialog"}, std::pair{"Button4", "save-dialog"}}) {
+    WhenModal([shot, name = std::string(name)](QWidget* modal) {
       auto* buttons = modal->findChild<QDialogButtonBox*>();
       ASSERT_NE(buttons, nullptr);
       ExpectWhollyOnScreen(modal, buttons->button(QDialogButtonBox::Cancel));
       ExpectWhollyOnScreen(modal, buttons->buttons().front());
-      KeepScreenshot(modal, shot);
+      shot(modal, ("screen-2x-" + name + ".png").c_str());
       static_cast<QDialog*>(modal)->reject();
     });
     Form1->findChild<QPushButton*>(QString::fromLatin1(button))->click();
   }
-  WhenModal([](QWidget* modal) {
+  WhenModal([shot](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     ExpectWhollyOnScreen(box, box->button(QMessageBox::Ok));
-    KeepScreenshot(box, "screen-2x-message-box.png");
+    shot(box, "screen-2x-message-box.png");
     box->accept();
   });
   dialogs.ShowError(QString::fromUtf8("ﾌｧｲﾙ ") + QString(200, QLatin1Char('x')) +
                     QString::fromUtf8(" を作成できません.\n\nNo such file or directory"));
+  // Nothing moved the main window off the area meanwhile.
+  QRect area = WorkAreaOnServer();
+  EXPECT_TRUE(area.contains(FrameOnServer(Form1->winId())))
+      << "main frame later " << Described(FrameOnServer(Form1->winId()));
+  delete Form3;
+  delete Form2;
+  delete Form1;
+  return frames;
+}
+
+// Every window fits its screen and its Close or OK can be reached, at the
+// scale factor the test runs under (ctest runs it at 1, 1.5 and 2 on a
+// 1280x800 screen with a window manager), at every start of the program,
+// with both cores busy, and each start gives each window the same frame.
+TEST(X11Fit, EveryWindowFitsTheScreenAtEveryStart) {
+  constexpr int kStarts = 20;
+  BusyCores busy;
+  std::map<std::string, std::set<std::string>> seen;
+  for (int start = 0; start < kStarts && !::testing::Test::HasFailure(); ++start) {
+    for (const auto& [name, frame] : StartAndShowEveryWindow(start == 0)) {
+      seen[name].insert(Described(frame));
+    }
+  }
+  for (const auto& [name, frames] : seen) {
+    EXPECT_EQ(frames.size(), 1u) << name << " framed differently from start to start: "
+                                 << ::testing::PrintToString(frames);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "tests/ui/x_server.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* Connection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root; }
+
+xcb_atom_t Atom(const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      Connection(),
+      xcb_intern_atom(Connection(), 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+std::vector<uint32_t> Cardinals(xcb_window_t window, const char* name) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      Connection(), xcb_get_property(Connection(), 0, window, Atom(name), XCB_ATOM_CARDINAL, 0, 64),
+      nullptr);
+  std::vector<uint32_t> values;
+  if (reply != nullptr && reply->format == 32) {
+    auto* data = static_cast<uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+}  // namespace
+
+// The window manager frames a window by making it the child of a window of
+// its own, a child of the root window.
+QRect FrameOnServer(WId id) {
+  auto window = static_cast<xcb_window_t>(id);
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      Connection(), xcb_get_window_attributes(Connection(), window), nullptr);
+  bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(attributes);
+  xcb_window_t frame = window;
+  while (viewable) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), frame), nullptr);
+    if (tree == nullptr) return {};
+    xcb_window_t parent = tree->parent;
+    std::free(tree);
+    if (parent == Root()) break;
+    frame = parent;
+  }
+  if (!viewable || frame == window) return {};
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), frame), nullptr);
+  if (geometry == nullptr) return {};
+  int border = geometry->border_width;
+  QRect outer(geometry->x, geometry->y, geometry->width + 2 * border,
+              geometry->height + 2 * border);
+  std::free(geometry);
+  return outer;
+}
+
+QRect WorkAreaOnServer() {
+  std::vector<uint32_t> area = Cardinals(Root(), "_NET_WORKAREA");
+  if (area.size() < 4) return {};
+  return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+void SyncWithServer() {
+  std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+}
+
+// What a window manager sends when the user clicks the close box (ICCCM
+// WM_DELETE_WINDOW), so that no window manager need run.
+void CloseAsWindowManagerDoes(WId window) {
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = static_cast<xcb_window_t>(window);
+  request.type = Atom("WM_PROTOCOLS");
+  request.data.data32[0] = Atom("WM_DELETE_WINDOW");
+  request.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(Connection(), 0, request.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&request));
+  xcb_flush(Connection());
+}

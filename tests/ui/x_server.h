@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGui/qwindowdefs.h>
+#include <QRect>
+
+// What the X server holds, asked of it directly, in its own pixels: no
+// rounding of Qt's between the test and the screen.
+
+// The frame the window manager gave a window, border included, while the
+// window is mapped; null while it has none.
+QRect FrameOnServer(WId window);
+
+// The window manager's work area (_NET_WORKAREA) of the first desktop.
+QRect WorkAreaOnServer();
+
+// Returns once the server has taken every request sent so far and the
+// events it sent before are queued for the program.
+void SyncWithServer();
+
+// Tells a window its close box was clicked, as a window manager does.
+void CloseAsWindowManagerDoes(WId window);

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "ui/frame_extents.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* Connection() {
+  auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+      nullptr);
+  xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+class FrameExtentsFilter : public QAbstractNativeEventFilter {
+ public:
+  FrameExtentsFilter(QObject* owner, xcb_atom_t atom, std::function<void(WId)> told)
+      : owner_(owner), atom_(atom), told_(std::move(told)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    auto* property = static_cast<xcb_property_notify_event_t*>(message);
+    if (property->atom != atom_) return false;
+    // Qt reads the new frame once it has taken this event: tell after it.
+    WId window = property->window;
+    QTimer::singleShot(0, owner_, [told = told_, window] { told(window); });
+    return false;
+  }
+
+ private:
+  QObject* owner_;
+  xcb_atom_t atom_;
+  std::function<void(WId)> told_;
+};
+
+}  // namespace
+
+void WatchFrameExtents(QObject* owner, std::function<void(WId)> told) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  auto filter = std::make_shared<FrameExtentsFilter>(owner, Atom(connection, "_NET_FRAME_EXTENTS"),
+                                                     std::move(told));
+  QCoreApplication::instance()->installNativeEventFilter(filter.get());
+  QObject::connect(owner, &QObject::destroyed, [filter] {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(filter.get());
+    }
+  });
+}
+
+namespace {
+
+std::vector<uint32_t> PropertyValues(xcb_connection_t* connection, xcb_window_t window,
+                                     xcb_atom_t property, xcb_atom_t type) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr);
+  std::vector<uint32_t> values;
+  if (reply != nullptr && reply->format == 32) {
+    auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+bool Supports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request) {
+  std::vector<uint32_t> supported =
+      PropertyValues(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+  return std::find(supported.begin(), supported.end(), request) != supported.end();
+}
+
+}  // namespace
+
+// The request of the window manager specification (EWMH): a client message
+// to the root window naming the window; the answer is the window's
+// _NET_FRAME_EXTENTS. The server is asked directly, not through Qt's events,
+// so nothing else of the program runs meanwhile.
+std::optional<QMargins> AskFrameExtents(WId window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return std::nullopt;
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  if (!Supports(connection, root, request)) return std::nullopt;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window);
+  message.type = request;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  // A window manager that says it answers does so at once, unless it hangs.
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::vector<uint32_t> sides =
+        PropertyValues(connection, message.window, extents, XCB_ATOM_CARDINAL);
+    if (sides.size() == 4) {
+      return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
