@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QUrl>
@@ -120,6 +121,8 @@ void TForm1::Button1Click() {
     maker = std::make_unique<DirectRecordMaker>(options);
   }
   MessageDialogView messages(dialogs_);
+  running_ = true;
+  auto ran = qScopeGuard([this] { running_ = false; });
   RunHoldingInput([&] {
     RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), inputs_, *maker, *OutputLines, *Form3,
                    messages, program_});
@@ -147,8 +150,14 @@ void TForm1::Button5Click() {
   ui->Edit1->setText(OpenDialog1.FileName());
 }
 
-// Closing the main window ends the program, also while other windows are open.
+// Closing the main window ends the program, also while other windows are
+// open. The close box clicked during a run is dropped, as Esc and Cancel are:
+// the run ends with its completion, the program goes on.
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
   program_.EndProgram(0);
 }
@@ -197,19 +206,33 @@ QStringList DroppedFiles(const QMimeData* data) {
   return paths;
 }
 
+// The mails stay where they are: a drop is taken as a copy, or as a link
+// where the source offers only that, never as a move, which a file manager
+// would complete by deleting what was dropped.
+bool TakeAsCopy(QDropEvent* event) {
+  if (DroppedFiles(event->mimeData()).isEmpty()) return false;
+  Qt::DropActions offered = event->possibleActions();
+  if (offered & Qt::CopyAction) {
+    event->setDropAction(Qt::CopyAction);
+  } else if (offered & Qt::LinkAction) {
+    event->setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
 }  // namespace
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
 
 // Files and folders dropped on the window are a confirmed choice in the open
 // dialog: files are mails, folders are walked as mail2ren -r walks them, an
 // mbox met there known by its first line.
 void TForm1::dropEvent(QDropEvent* event) {
+  if (!TakeAsCopy(event)) return;
   QStringList paths = DroppedFiles(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
   inputs_ = InputOptions{};
   inputs_.recursive = true;
   inputs_.mboxByFirstLine = true;

@@ -52,6 +52,8 @@ class TForm1 : public QWidget {
   FileChooser& chooser_;
   Dialogs& dialogs_;
   ProgramControl& program_;
+  // While OK's run works: the close box is dropped then.
+  bool running_ = false;
 };
 
 extern TForm1* Form1;

@@ -18,10 +18,18 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_uniq
   setFont(FormFont(12, false));
   move(323, 269);
   ui->Label1->adjustSize();
+  workingText_ = ui->Label1->text();
   connect(ui->Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
 TForm3::~TForm3() = default;
+
+void TForm3::Begin() {
+  ui->Label1->setText(workingText_);
+  ui->Label1->adjustSize();
+  ui->Button1->setEnabled(false);
+  paintedPosition_ = -1;
+}
 
 void TForm3::SetPosition(int percent) { ui->ProgressBar1->setValue(percent); }
 

@@ -18,6 +18,7 @@ class TForm3 : public QWidget, public ProgressView {
   explicit TForm3(QWidget* parent = nullptr);
   ~TForm3() override;
 
+  void Begin() override;
   void SetPosition(int percent) override;
   void SetLabelText(std::string_view text) override;
   void EnableClose() override;
@@ -30,6 +31,8 @@ class TForm3 : public QWidget, public ProgressView {
 
   std::unique_ptr<Ui::TForm3> ui;
   int paintedPosition_ = -1;
+  // The label's text before any run, from the form.
+  QString workingText_;
 };
 
 extern TForm3* Form3;

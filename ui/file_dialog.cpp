@@ -62,7 +62,7 @@ class OpenDialog : public QFileDialog {
     }
     QStringList names = TypedNames(box->text());
     if (names.size() == 1 && IsWildcard(names[0]) && !QFileInfo(directory(), names[0]).exists()) {
-      FilterList(names[0]);
+      FilterList(QFileInfo(directory(), names[0]));
       return;
     }
     // A single folder name opens that folder, as the dialog always did.
@@ -99,9 +99,17 @@ class OpenDialog : public QFileDialog {
     QDialog::accept();
   }
 
-  // Shows only the files the pattern matches, until another filter is chosen.
-  void FilterList(const QString& pattern) {
-    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({pattern});
+  // Shows only the files the pattern matches, until another filter is
+  // chosen; a pattern typed after a folder's path, in that folder.
+  void FilterList(const QFileInfo& typed) {
+    if (typed.absoluteDir() != directory()) {
+      if (!typed.absoluteDir().exists()) return;
+      setDirectory(typed.absoluteDir());
+    }
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters({typed.fileName()});
+    if (auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      box->setText(typed.fileName());
+    }
   }
 
   QStringList paths_;

@@ -44,6 +44,7 @@ void RunConversion(const ConversionRun& run) {
     run.messages.ShowMessage(messages::kChooseFiles, {});
     return;
   }
+  run.progress.Begin();
   // The list keeps this order, so the next run exchanges them back.
   std::swap(inputs.front(), inputs.back());
   BarProgress bar(run.progress);

@@ -11,6 +11,10 @@
 class ProgressView {
  public:
   virtual ~ProgressView() = default;
+  // A run has started: the window says that it works, as before the first
+  // run, and cannot be closed until the run is complete, so that an earlier
+  // run's completion is never shown while the output is not yet written.
+  virtual void Begin() = 0;
   virtual void SetPosition(int percent) = 0;
   virtual void SetLabelText(std::string_view text) = 0;
   virtual void EnableClose() = 0;

@@ -45,10 +45,13 @@
 
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::Pair;
+using ::testing::SizeIs;
 
 const QString kHint = QString::fromUtf8("右のボタンで指定してください");
 const QString kChoose = QString::fromUtf8(
@@ -217,9 +220,24 @@ TEST_F(FormsTest, RunConvertsChosenMailsAndCompletesProgress) {
   EXPECT_TRUE(Button(Form3, "Button1")->isEnabled());
   EXPECT_THAT(dialogs.messages, IsEmpty());
 
+  // While the second run works, the window says so, as in the first, and
+  // cannot be closed: the first run's completion would invite an import of
+  // the old output.
+  std::vector<std::pair<QString, bool>> during;
+  QObject::connect(Control<QProgressBar>(Form3, "ProgressBar1"), &QProgressBar::valueChanged,
+                   [&](int value) {
+                     if (value == 100) return;
+                     during.emplace_back(Control<QLabel>(Form3, "Label1")->text(),
+                                         Button(Form3, "Button1")->isEnabled());
+                   });
   Button(Form1, "Button1")->click();
   EXPECT_EQ(SubjectOrder(dir / "out.ren"), "ABC") << "the second run exchanges back";
   EXPECT_THAT(bar, ElementsAre(33, 66, 100, 0, 33, 66, 100));
+  EXPECT_THAT(during, SizeIs(3));
+  EXPECT_THAT(during,
+              Each(Pair(QString::fromUtf8("Queltaさんへのラブレターを書いています。"), false)));
+  EXPECT_EQ(Control<QLabel>(Form3, "Label1")->text(), kCompleted);
+  EXPECT_TRUE(Button(Form3, "Button1")->isEnabled());
 
   Button(Form3, "Button1")->click();
   EXPECT_FALSE(Form3->isVisible());
@@ -402,6 +420,35 @@ TEST_F(FormsTest, DroppedFilesAreTheOpenDialogsChoice) {
       << "the open dialog starts at the first file dropped";
 }
 
+// A drop from a source that offers to copy, move or link the mails is taken
+// as a copy: a file manager told "moved" deletes what was dropped. A source
+// that offers only a move is refused.
+TEST_F(FormsTest, DropsAreTakenAsCopiesNeverAsMoves) {
+  Form1->show();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir / "A"))});
+  const Qt::DropActions any = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  const std::tuple<Qt::DropActions, bool, Qt::DropAction> cases[] = {
+      {any, true, Qt::CopyAction},
+      {Qt::MoveAction | Qt::LinkAction, true, Qt::LinkAction},
+      {Qt::MoveAction, false, Qt::MoveAction},
+  };
+  for (const auto& [offered, taken, action] : cases) {
+    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    enter.ignore();
+    static_cast<QObject*>(Form1)->event(&enter);
+    EXPECT_EQ(enter.isAccepted(), taken) << offered.toInt();
+    EXPECT_EQ(enter.dropAction(), action) << offered.toInt();
+    QDropEvent drop(QPointF(10, 10), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    drop.ignore();
+    static_cast<QObject*>(Form1)->event(&drop);
+    EXPECT_EQ(drop.isAccepted(), taken) << offered.toInt();
+    EXPECT_EQ(drop.dropAction(), action) << offered.toInt();
+  }
+}
+
 TEST_F(FormsTest, ClosingMainWindowEndsProgram) {
   Form1->show();
   Form2->show();
@@ -538,8 +585,9 @@ TEST(QtFileChooser, OpenDialogKeepsEveryTypedName) {
 // Qt's own dialog does, instead of being taken as a mail; a file whose name
 // holds the wildcard's characters is still taken.
 TEST(QtFileChooser, TypedWildcardFiltersTheList) {
-  TempDir dir;
+  TempDir dir, other;
   for (const char* name : {"a.wml", "b.txt", "c.txt", "what?.wml"}) WriteFile(dir / name, "");
+  for (const char* name : {"d.txt", "e.wml"}) WriteFile(other / name, "");
   struct Case {
     QString typed;
     QStringList listed;  // the list after Enter; empty: the dialog took the name
@@ -549,6 +597,8 @@ TEST(QtFileChooser, TypedWildcardFiltersTheList) {
       {QStringLiteral("*.txt"), {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, {}},
       {QStringLiteral("?.wml"), {QStringLiteral("a.wml")}, {}},
       {QStringLiteral("what?.wml"), {}, {dir / "what?.wml"}},
+      // After a folder's path: that folder, filtered, as a file dialog does.
+      {QString::fromStdString(other / "*.txt"), {QStringLiteral("d.txt")}, {}},
   };
   for (const Case& c : cases) {
     QStringList listed;
@@ -568,8 +618,11 @@ TEST(QtFileChooser, TypedWildcardFiltersTheList) {
       box->insert(c.typed);
       static_cast<QDialog*>(dialog)->accept();
       if (!dialog->isVisible()) return;
-      // The list is filtered on the model's next sort.
-      for (waited.restart(); waited.elapsed() < 300;) QCoreApplication::processEvents();
+      // The list is filtered on the model's next sort, a folder read anew.
+      for (waited.restart(); list->model()->rowCount(list->rootIndex()) != c.listed.size() &&
+                             waited.elapsed() < 5000;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
       for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
         listed.push_back(list->model()->index(row, 0, list->rootIndex()).data().toString());
       }

@@ -266,6 +266,48 @@ TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
   EXPECT_THAT(program.ends, ElementsAre(0));
 }
 
+// The close box clicked during a run is dropped, as Esc and Cancel are: the
+// run completes and the program goes on, at once and later alike.
+TEST_F(X11Test, CloseBoxDuringTheRunIsDropped) {
+  QStringList mails;
+  for (const char* name : {"A", "B", "C"}) {
+    WriteFile(dir / name, "Subject: s\n");
+    mails.push_back(QString::fromStdString(dir / name));
+  }
+  Form1->OpenDialog1.Confirm(mails);
+  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  struct CloseSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) seen = true;
+      return false;
+    }
+  } close;
+  Form1->installEventFilter(&close);
+  bool asked = false;
+  QObject::connect(Form3->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                   &QProgressBar::valueChanged, [&] {
+                     if (asked) return;
+                     asked = true;
+                     CloseAsWindowManagerDoes(Form1->winId());
+                     // Taken by the window during the run, as the window
+                     // system's events are while the progress shows.
+                     EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, 10000));
+                   });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  ASSERT_TRUE(close.seen);
+  SyncWithServer();
+  QCoreApplication::processEvents();
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_TRUE(Form1->isVisible());
+  EXPECT_EQ(RecordCount(dir / "out.ren"), 3);
+  // After the run the close box ends the program.
+  close.seen = false;
+  CloseAsWindowManagerDoes(Form1->winId());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000));
+  EXPECT_THAT(program.ends, ElementsAre(0));
+}
+
 // The first Show of a run paints the window before the run goes on: the
 // screen holds the bar, not what lay underneath.
 TEST_F(X11Test, ProgressWindowIsPaintedOnItsFirstShow) {

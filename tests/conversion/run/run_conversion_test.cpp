@@ -22,6 +22,7 @@ const char* const kCompleted =
 // Records every report as one line of text, in order.
 class FakeWindows : public ProgressView, public MessageView, public ProgramControl {
  public:
+  void Begin() override { log.push_back("begin"); }
   void SetPosition(int percent) override { log.push_back("bar " + std::to_string(percent)); }
   void SetLabelText(std::string_view text) override { log.push_back("label " + std::string(text)); }
   void EnableClose() override { log.push_back("close"); }
@@ -87,14 +88,14 @@ TEST_F(RunConversionTest, ReportsBarBeforeEachMailThenCompletion) {
   MakeMails("ABC");
   Run();
   EXPECT_THAT(windows.log,
-              ElementsAre("bar 0", "show", "bar 33", "show", "bar 66", "show",
+              ElementsAre("begin", "bar 0", "show", "bar 33", "show", "bar 66", "show",
                           std::string("label ") + kCompleted, "bar 100", "close", "show"));
 }
 
 TEST_F(RunConversionTest, OneMail) {
   MakeMails("A");
   Run();
-  EXPECT_THAT(windows.log, ElementsAre("bar 0", "show", std::string("label ") + kCompleted,
+  EXPECT_THAT(windows.log, ElementsAre("begin", "bar 0", "show", std::string("label ") + kCompleted,
                                        "bar 100", "close", "show"));
   EXPECT_EQ(ReadFile(outputs.front()),
             CrLfText({"#S", "#KSubject: A", "#T A", "#W76", "#FA", "Subject: A", "#E", ""}));
@@ -123,7 +124,7 @@ TEST_F(RunConversionTest, UnreadableInputEndsProgramWithStatusOneAndKeepsOutput)
   WriteFile(outputs.front(), "earlier output");
   inputs[1] = dir / "missing";
   Run();
-  EXPECT_THAT(windows.log, ElementsAre("bar 0", "show", "bar 33", "show",
+  EXPECT_THAT(windows.log, ElementsAre("begin", "bar 0", "show", "bar 33", "show",
                                        "message 開けないファイルがあります。", "end 1"));
   EXPECT_THAT(windows.details, ElementsAre(dir / "missing" + ": No such file or directory"));
   EXPECT_EQ(ReadFile(outputs.front()), "earlier output");
@@ -136,7 +137,7 @@ TEST_F(RunConversionTest, OutputFailureEscapesAndLeavesProgressAsItWas) {
   MakeMails("AB");
   outputs = {dir / "no-such-folder/out.ren"};
   EXPECT_THROW(Run(), OutputError);
-  EXPECT_THAT(windows.log, ElementsAre("bar 0", "show", "bar 50", "show"));
+  EXPECT_THAT(windows.log, ElementsAre("begin", "bar 0", "show", "bar 50", "show"));
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B"));
 }
 
