@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
+#include "cli/translation.h"
+
 #include <getopt.h>
 #include <algorithm>
 #include <cctype>
@@ -99,7 +101,8 @@ void SetKeywords(const std::string& list, ConversionOptions& options) {
     } else if (field == "cc") {
       options.includeCc = true;
     } else {
-      throw UsageError("unknown keyword field '" + field + "' (from, to, date, reply-to, cc)");
+      throw UsageError(
+          Filled(_("unknown keyword field '%s' (from, to, date, reply-to, cc)"), field));
     }
   }
 }
@@ -124,7 +127,7 @@ size_t TextLimit(const std::string& text) {
       std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
   if (digits) limit = std::stoull(text);
   if (limit == 0 || limit > kMaxTextLimit) {
-    throw UsageError("invalid text limit '" + text + "' (bytes, 1 to 1073741824)");
+    throw UsageError(Filled(_("invalid text limit '%s' (bytes, 1 to 1073741824)"), text));
   }
   return limit;
 }
@@ -169,7 +172,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     switch (option) {
       case 'o':
         line.output = optarg;
-        if (line.output.empty()) throw UsageError("the output path is empty");
+        if (line.output.empty()) throw UsageError(_("the output path is empty"));
         break;
       case 'k':
         SetKeywords(optarg, line.options);
@@ -222,14 +225,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // getopt_long has moved the operands behind the options.
   for (int i = optind; i < argc; ++i) line.mails.emplace_back(argv[static_cast<size_t>(i)]);
   if (line.action != CommandLine::Action::kConvert) return line;
-  if (!line.decode && charsetGiven) throw UsageError("--charset works only with --decode");
+  if (!line.decode && charsetGiven) throw UsageError(_("--charset works only with --decode"));
   if (!line.decode && line.attachmentText) {
-    throw UsageError("--attachment-text works only with --decode");
+    throw UsageError(_("--attachment-text works only with --decode"));
   }
   if (!line.attachmentText && limitGiven) {
-    throw UsageError("--attachment-text-limit works only with --attachment-text");
+    throw UsageError(_("--attachment-text-limit works only with --attachment-text"));
   }
-  if (line.output.empty()) throw UsageError("no output file: give one with -o");
-  if (line.mails.empty() && line.lists.empty()) throw UsageError("no mail files given");
+  if (line.output.empty()) throw UsageError(_("no output file: give one with -o"));
+  if (line.mails.empty() && line.lists.empty()) throw UsageError(_("no mail files given"));
   return line;
 }

@@ -126,15 +126,16 @@ int Convert(CommandLine& line) {
     inputs = messages.InputsDone();
   } catch (const SameFileError& error) {
     bar.Interrupt();
-    return Usage(Named(error.path()) + " and " + Named(error.reason()) +
-                 " are the same file (the output would replace an input)");
+    // TRANSLATORS: the first %s is a mail, the second the output file.
+    return Usage(Filled(_("%s and %s are the same file (the output would replace an input)"),
+                        Named(error.path()), Named(error.reason())));
   } catch (const ConversionError& error) {
     bar.Interrupt();
     std::cerr << "mail2ren: " << FailureText(error) << "\n";
     return 1;
   } catch (const std::bad_alloc&) {
     bar.Interrupt();
-    std::cerr << "mail2ren: not enough memory\n";
+    std::cerr << "mail2ren: " << _("not enough memory") << "\n";
     return 1;
   } catch (const std::exception& error) {
     bar.Interrupt();
@@ -175,7 +176,7 @@ int Mail2ren(const std::vector<std::string>& args) {
   try {
     return Run(args);
   } catch (const std::bad_alloc&) {
-    std::cerr << "mail2ren: not enough memory\n";
+    std::cerr << "mail2ren: " << _("not enough memory") << "\n";
     return 1;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "cli/quote.h"
+#include "cli/translation.h"
 #include "conversion/inputs/unique_fd.h"
 #include "conversion/run/conversion_error.h"
 
@@ -44,7 +45,8 @@ class Entries {
       size_t stop = bytes.find(end);
       std::string_view part = bytes.substr(0, stop);
       if (!nul_ && part.find('\0') != std::string_view::npos) {
-        throw UsageError(Quoted(list_) + ": a NUL byte in the list (-0 reads lists ended by NUL)");
+        throw UsageError(Quoted(list_) + ": " +
+                         _("a NUL byte in the list (-0 reads lists ended by NUL)"));
       }
       entry_.append(part);
       // A line's CR may still come off.
@@ -53,7 +55,8 @@ class Entries {
       // No file has an empty name: a NUL-ended list of them (-0 -T /dev/zero)
       // is no list of files, and would never end.
       if (nul_ && entry_.empty()) {
-        throw UsageError(Quoted(list_) + ": entry " + std::to_string(number_) + " is empty");
+        throw UsageError(Quoted(list_) + ": " +
+                         Filled(_("entry %s is empty"), std::to_string(number_)));
       }
       Finish();
       bytes.remove_prefix(stop + 1);
@@ -75,8 +78,10 @@ class Entries {
   }
 
   [[noreturn]] void TooLong() const {
-    throw UsageError(Quoted(list_) + ": entry " + std::to_string(number_) +
-                     " is longer than PATH_MAX (" + std::to_string(PATH_MAX) + " bytes)");
+    // TRANSLATORS: the first %s is the entry's number, the second PATH_MAX's.
+    throw UsageError(Quoted(list_) + ": " +
+                     Filled(_("entry %s is longer than PATH_MAX (%s bytes)"),
+                            std::to_string(number_), std::to_string(PATH_MAX)));
   }
 
   const std::string& list_;

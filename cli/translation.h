@@ -19,3 +19,5 @@ void UseMessageCatalogue();
 // A translated text with its one %s replaced by value (a path may hold
 // anything, so no printf).
 std::string Filled(const char* text, const std::string& value);
+// The same with two, the first %s replaced by first, the second by second.
+std::string Filled(const char* text, const std::string& first, const std::string& second);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "conversion/run/translation.h"
+
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -220,10 +222,13 @@ OutputCharset::OutputCharset(const std::string& name) {
   // no 〓 could stand where a character was: refused rather than words lost.
   // TRANSLIT is welcome: the escape rules see its output.
   if (strcasestr(name.c_str(), "IGNORE") != nullptr && name.find('/') != std::string::npos) {
-    throw std::invalid_argument("charset '" + name + "': //IGNORE would drop characters unseen");
+    throw std::invalid_argument(
+        TranslatedWith("charset '%s': //IGNORE would drop characters unseen", name));
   }
   converter_ = iconv_open(name.c_str(), "UTF-8");
-  if (converter_ == kNoConverter) throw std::invalid_argument("unknown charset '" + name + "'");
+  if (converter_ == kNoConverter) {
+    throw std::invalid_argument(TranslatedWith("unknown charset '%s'", name));
+  }
   utf8_ = IsUtf8Name(name);
   const std::string ascii = "#SKTWFE 0123456789:-.,_/()[]\r\n";
   std::string probe;
@@ -232,7 +237,7 @@ OutputCharset::OutputCharset(const std::string& name) {
   if (!RunIconv(converter_, ascii, probe, fail, one) || probe != ascii) {
     iconv_close(converter_);
     converter_ = kNoConverter;
-    throw std::invalid_argument("charset '" + name + "' does not keep ASCII as it is");
+    throw std::invalid_argument(TranslatedWith("charset '%s' does not keep ASCII as it is", name));
   }
   if (!RunIconv(converter_, kGeta, replacement_, fail, one)) replacement_.assign(1, '?');
 }

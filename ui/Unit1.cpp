@@ -75,6 +75,9 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
   for (QWidget* label : {ui->Label1, ui->Label2, ui->Label4, ui->Label5, ui->Label6}) {
     label->setFont(FormFont(16, true));
   }
+  // The decoding group's title is a heading too; what it holds is not.
+  ui->GroupBox2->setFont(FormFont(16, true));
+  for (QWidget* inside : ui->GroupBox2->findChildren<QWidget*>()) inside->setFont(font());
   ui->Label3->setFont(FormFont(15, true));
   ui->Edit3->setFont(FormFont(13, false));
   move(325, 146);

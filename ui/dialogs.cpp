@@ -2,10 +2,13 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 #include <exception>
 
 #include "conversion/run/conversion_error.h"
+#include "ui/form_font.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ std::unique_ptr<QMessageBox> MessageBox(const QString& text, QMessageBox::Icon i
   // A path such as .../<b>draft</b>/out.ren is shown as it is, never as markup.
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);
+  // The windows' own font, and a plain OK, as the program's message dialog.
+  box->setFont(FormFont(12, false));
+  box->button(QMessageBox::Ok)->setIcon(QIcon());
   return box;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 #include <csignal>
 #include <exception>
 
+#include "cli/translation.h"
 #include "conversion/output/temporary_cleanup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
   RemoveTemporaryOnSignals();
   QApplication application(argc, argv);
   SetApplicationIdentity();
+  // The reasons the core gives with a message, in the user's language.
+  UseMessageCatalogue();
   // Qt's own texts (file dialogs, message boxes) in the user's language; the
   // program's own are the Japanese texts of its windows.
-  QTranslator qtTexts;
+  QtTexts qtTexts;
   InstallQtTranslation(qtTexts, QLocale());
   // Every window wholly on the screen, whatever its size and pixel density.
   KeepWindowsOnScreen();

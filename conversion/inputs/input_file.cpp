@@ -14,6 +14,7 @@
 
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -90,15 +91,15 @@ InputFile::~InputFile() = default;
 
 void InputFile::CheckMail() const {
   if (S_ISDIR(st_.st_mode)) Fail(path_, ErrnoReason(EISDIR));
-  if (!S_ISREG(st_.st_mode)) Fail(path_, "not a regular file");
-  if (HeldByOtherProgram(fd_.Get())) Fail(path_, "locked by another program");
+  if (!S_ISREG(st_.st_mode)) Fail(path_, Translated("not a regular file"));
+  if (HeldByOtherProgram(fd_.Get())) Fail(path_, Translated("locked by another program"));
 }
 
 FileBytes InputFile::ReadAll() const {
   try {
     return ReadWhole(path_, fd_.Get(), Size());
   } catch (const std::bad_alloc&) {
-    Fail(path_, "not enough memory");
+    Fail(path_, Translated("not enough memory"));
   }
 }
 

@@ -12,10 +12,9 @@
 #include "conversion/inputs/same_file_error.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
-
-constexpr const char* kNoMaildir = "a folder that is no maildir (-r reads every file below it)";
 
 [[noreturn]] void FailFolder(const std::string& path, const std::string& reason) {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
@@ -228,7 +227,9 @@ std::vector<MailInput> ListFolder(const std::string& folder, const InputOptions&
   std::vector<MailInput> inputs;
   bool maildir = IsMaildir(folder);
   if (!options.recursive) {
-    if (!maildir) FailFolder(folder, kNoMaildir);
+    if (!maildir) {
+      FailFolder(folder, Translated("a folder that is no maildir (-r reads every file below it)"));
+    }
     lister.AddMaildir(folder, inputs);
     return inputs;
   }

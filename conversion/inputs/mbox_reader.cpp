@@ -11,6 +11,7 @@
 #include "conversion/inputs/mbox_separator.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool MboxReader::Start() {
   if (careful_) return true;
   if (!found_ && std::string_view(buffer_).starts_with(kFrom)) return true;
   if (found_) return false;
-  Fail(path_, "not an mbox");
+  Fail(path_, Translated("not an mbox"));
 }
 
 // Where the message that starts at from ends: before the empty line that

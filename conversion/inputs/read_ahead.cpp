@@ -11,6 +11,7 @@
 #include "conversion/inputs/same_file_error.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>&
       }
     }
   } catch (const std::bad_alloc&) {
-    outcome.error = std::make_exception_ptr(InputOpenError(std::string(messages::kCannotOpenInput),
-                                                           unit.input.path, "not enough memory"));
+    outcome.error = std::make_exception_ptr(InputOpenError(
+        std::string(messages::kCannotOpenInput), unit.input.path, Translated("not enough memory")));
   } catch (...) {
     outcome.error = std::current_exception();
   }

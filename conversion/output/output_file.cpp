@@ -20,6 +20,7 @@
 #include "conversion/output/temporary_cleanup.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -134,12 +135,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
   if (folder.empty()) folder = ".";
   // Decided before any mail is read, so that a refusal comes before the work.
   if (exists && !MayWriteThrough(folder, st)) {
-    FailCreate("hard link in a shared folder not written");
+    FailCreate(Translated("hard link in a shared folder not written"));
   }
   if (!exists || RenameKeepsTheFile(folder, st)) {
     if (exists) CheckNotLocked(open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!CreateTemporary(folder, target_, CanNameUnnamedFiles())) {
-      FailCreate("cannot create a temporary file in " + folder + ": " + ErrnoReason(errno));
+      FailCreate(TranslatedWith("cannot create a temporary file in %s", folder) + ": " +
+                 ErrnoReason(errno));
     }
     // What the new file cannot be given, the old one keeps by being written
     // in place.
@@ -158,7 +160,7 @@ bool OutputFile::ResolveTarget(struct stat& st) {
   struct stat followed;
   if (stat(target_.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
       !S_ISDIR(followed.st_mode)) {
-    FailCreate("not a regular file");
+    FailCreate(Translated("not a regular file"));
   }
   for (int hops = 0;; ++hops) {
     if (lstat(target_.c_str(), &st) != 0) {
@@ -170,8 +172,9 @@ bool OutputFile::ResolveTarget(struct stat& st) {
     // /dev/stdout, /dev/fd/N: a descriptor the program was given, whose file
     // a rename would take from under whoever holds it (the shell writing a
     // log around the run), never a file to replace.
-    if (IsDescriptorLink(target_)) FailCreate("not a regular file");
-    if (!MayFollow(target_, st)) FailCreate("symbolic link in a shared folder not followed");
+    if (IsDescriptorLink(target_)) FailCreate(Translated("not a regular file"));
+    if (!MayFollow(target_, st))
+      FailCreate(Translated("symbolic link in a shared folder not followed"));
     std::string link(static_cast<size_t>(st.st_size) + 256, '\0');
     ssize_t length = readlink(target_.c_str(), link.data(), link.size());
     if (length < 0) FailCreate(errno);
@@ -180,7 +183,7 @@ bool OutputFile::ResolveTarget(struct stat& st) {
   }
   if (S_ISDIR(st.st_mode)) FailCreate(EISDIR);
   // Devices, FIFOs and sockets are never replaced by a regular file.
-  if (!S_ISREG(st.st_mode)) FailCreate("not a regular file");
+  if (!S_ISREG(st.st_mode)) FailCreate(Translated("not a regular file"));
   if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) FailCreate(errno);
   keepMode_ = true;
   mode_ = st.st_mode & 07777;
@@ -211,12 +214,13 @@ void OutputFile::OpenInPlace(const std::string& folder, const struct stat& st) {
   // Without waiting, so that a FIFO put in its place meanwhile cannot block
   // the run; it must still be the file that was checked.
   target_fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (target_fd_ < 0) FailCreate(errno == ENXIO ? "not a regular file" : ErrnoReason(errno));
+  if (target_fd_ < 0)
+    FailCreate(errno == ENXIO ? Translated("not a regular file") : ErrnoReason(errno));
   struct stat opened;
   if (fstat(target_fd_, &opened) != 0) FailCreate(errno);
-  if (!S_ISREG(opened.st_mode)) FailCreate("not a regular file");
+  if (!S_ISREG(opened.st_mode)) FailCreate(Translated("not a regular file"));
   if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-    FailCreate("replaced by another program meanwhile");
+    FailCreate(Translated("replaced by another program meanwhile"));
   }
   CheckNotLocked(dup(target_fd_));
   oldSize_ = st.st_size;
@@ -224,7 +228,8 @@ void OutputFile::OpenInPlace(const std::string& folder, const struct stat& st) {
                  CreateTemporary(folder, target_, true);
   std::string elsewhere = TemporaryFolder();
   if (!created && !CreateTemporary(elsewhere, elsewhere + "/" + BaseOf(target_), true)) {
-    FailCreate("cannot create a temporary file in " + elsewhere + ": " + ErrnoReason(errno));
+    FailCreate(TranslatedWith("cannot create a temporary file in %s", elsewhere) + ": " +
+               ErrnoReason(errno));
   }
 }
 
@@ -234,7 +239,7 @@ void OutputFile::CheckNotLocked(int fd) const {
   if (fd < 0) return;
   bool locked = HeldByOtherProgram(fd);
   close(fd);
-  if (locked) FailCreate("locked by another program");
+  if (locked) FailCreate(Translated("locked by another program"));
 }
 
 // Creates the temporary file in folder: unnamed where unnamedAllowed and the

@@ -7,6 +7,7 @@
 #include "conversion/output/output_file.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void MakingRecords(const std::string& name, Make make) {
   try {
     make();
   } catch (const std::bad_alloc&) {
-    throw InputOpenError(std::string(messages::kCannotOpenInput), name, "not enough memory");
+    throw InputOpenError(std::string(messages::kCannotOpenInput), name,
+                         Translated("not enough memory"));
   }
 }
 

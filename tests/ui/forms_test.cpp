@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/form_font.h"
 #include "ui/qt_translation.h"
 #include "ui/screen_fit.h"
 
@@ -489,12 +491,27 @@ TEST_F(FormsTest, HelpKeepsOneDocument) {
   EXPECT_TRUE(shown.isNull()) << "the replaced document is gone";
 }
 
-TEST_F(FormsTest, MessagesArePlainText) {
+// Message boxes show their text as it is, in the windows' font, with an OK
+// button that carries no picture.
+TEST_F(FormsTest, MessagesArePlainTextInTheFormsFont) {
   for (QMessageBox::Icon icon : {QMessageBox::NoIcon, QMessageBox::Critical}) {
     auto box = MessageBox(QStringLiteral("/tmp/<b>draft</b>/out.ren"), icon);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), QStringLiteral("/tmp/<b>draft</b>/out.ren"));
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->font(), FormFont(12, false));
+    box->show();
+    EXPECT_TRUE(box->button(QMessageBox::Ok)->icon().isNull());
+    box->hide();
+  }
+}
+
+// The decoding group's heading is a heading as the others are.
+TEST_F(FormsTest, DecodingHeadingIsBoldAsTheOthers) {
+  auto* group = Control<QGroupBox>(Form1, "GroupBox2");
+  EXPECT_EQ(group->font(), Control<QLabel>(Form1, "Label1")->font());
+  for (QWidget* inside : group->findChildren<QWidget*>()) {
+    EXPECT_EQ(inside->font(), FormFont(12, false)) << inside->objectName().toStdString();
   }
 }
 
@@ -686,15 +703,22 @@ TEST(QtFileChooser, FolderOpensAndANameTypedThereIsTheChoice) {
   }
 }
 
+// Qt's texts in Japanese, the file dialog's type of a folder too, which
+// Qt's own catalogue lacks.
 TEST(QtTranslation, JapaneseForAJapaneseUser) {
-  QTranslator translator;
+  QtTexts translator;
   if (!InstallQtTranslation(translator, QLocale(QStringLiteral("ja_JP")))) {
     GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
   }
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
             QString::fromUtf8("キャンセル"));
+  TempDir dir;
+  EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir.path()))),
+            QString::fromUtf8("フォルダー"));
   QCoreApplication::removeTranslator(&translator);
-  QTranslator none;
+  EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(QString::fromStdString(dir.path()))),
+            QStringLiteral("Folder"));
+  QtTexts none;
   EXPECT_FALSE(InstallQtTranslation(none, QLocale(QStringLiteral("xx_XX"))));
 }
 
