@@ -2,6 +2,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,16 +10,37 @@
 
 #include "conversion/run/conversion_error.h"
 #include "ui/form_font.h"
+#include "ui/screen_fit.h"
 
 namespace {
+
+// On a screen of at most 1024 pixels Qt makes a message box with a long line
+// (a deep path) as wide as the whole screen, leaving no room for its frame,
+// and sizes it so anew on each layout request, which fitting it makes: each
+// time it is fitted again and that request dropped, else the two would take
+// turns for ever, and the window manager, moving it meanwhile, left it off
+// the screen.
+class FittedMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+  bool event(QEvent* event) override {
+    bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+      FitOnScreen(*this);
+      QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+    return handled;
+  }
+};
 
 void ShowBox(const QString& text, QMessageBox::Icon icon) { MessageBox(text, icon)->exec(); }
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> MessageBox(const QString& text, QMessageBox::Icon icon) {
-  auto box = std::make_unique<QMessageBox>(icon, QString::fromUtf8(kApplicationTitle), text,
-                                           QMessageBox::Ok);
+  auto box = std::make_unique<FittedMessageBox>(icon, QString::fromUtf8(kApplicationTitle), text,
+                                                QMessageBox::Ok);
   // A path such as .../<b>draft</b>/out.ren is shown as it is, never as markup.
   box->setTextFormat(Qt::PlainText);
   box->setWindowModality(Qt::ApplicationModal);

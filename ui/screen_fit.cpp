@@ -109,30 +109,40 @@ QPoint FitAt(QWidget& window, QPoint corner) {
   return fitted;
 }
 
-// Where a window being placed is to go: the corner of its frame fitted when
-// it was shown. Until the window system has it framed there, what it tells
-// of the window's place may be a step of the window manager's (the window
-// at the screen's corner, unframed), not where the window will be.
-constexpr char kPlacedAt[] = "screenFitPlacedAt";
+// Where a window is to go: the corner of its frame fitted when it was shown,
+// then wherever the window system last told it was within reach. While a
+// window is being placed, until the window system, on its own, tells the
+// window is there and shown, what it tells of the window's place may be a
+// step of the window manager's (the window at the screen's corner,
+// unframed), and what the program itself set is not yet done; a busy window
+// manager may even tell such a step late.
+constexpr char kPlace[] = "screenFitPlace";
+constexpr char kPlacing[] = "screenFitPlacing";
 
-bool FrameLargerThanArea(QWidget& window) {
-  QSize room = UsableArea(window).size();
+// A frame larger than the area, or whose title bar is above or left of it:
+// no user can have made it so, and the title bar must stay in reach.
+bool FrameOutOfReach(QWidget& window) {
+  QRect area = UsableArea(window);
   QSize framed = window.size().grownBy(Margins(window));
-  return framed.width() > room.width() || framed.height() > room.height();
+  return framed.width() > area.width() || framed.height() > area.height() ||
+         window.pos().x() < area.left() || window.pos().y() < area.top();
 }
 
 // Each time the window system tells something of a shown window's frame or
-// place: fitted at its place while being placed; after, shrunk whenever
-// larger than the area, since no user can have made it so, and left where
-// the user moved it.
-void Refit(QWidget& window) {
+// place: fitted at its place while being placed; after, fitted again at its
+// last place within reach only when out of reach, and else left where the
+// user moved it. told: the window system's own word on the window's
+// place, not the program's.
+void Refit(QWidget& window, bool told) {
   if (!window.isVisible() || FrameMargins(window).isNull()) return;
-  QVariant placedAt = window.property(kPlacedAt);
-  if (placedAt.isValid()) {
-    QPoint corner = FitAt(window, placedAt.toPoint());
-    if (corner == window.pos()) window.setProperty(kPlacedAt, QVariant());
-  } else if (FrameLargerThanArea(window)) {
-    FitOnScreen(window);
+  bool placing = window.property(kPlacing).toBool();
+  if (placing || FrameOutOfReach(window)) {
+    QPoint corner = FitAt(window, window.property(kPlace).toPoint());
+    window.setProperty(kPlace, corner);
+    bool shown = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+    if (placing && told && shown && corner == window.pos()) window.setProperty(kPlacing, false);
+  } else if (told) {
+    window.setProperty(kPlace, window.pos());
   }
 }
 
@@ -144,7 +154,7 @@ class ShowWatcher : public QObject {
  public:
   ShowWatcher() : QObject(QCoreApplication::instance()) {
     WatchFrameExtents(this, [](WId id) {
-      if (QWidget* window = FramedWindowWithId(id)) Refit(*window);
+      if (QWidget* window = FramedWindowWithId(id)) Refit(*window, false);
     });
   }
 
@@ -152,16 +162,17 @@ class ShowWatcher : public QObject {
     switch (event->type()) {
       case QEvent::Show:
         if (QWidget* window = FramedWindowOf(watched)) {
-          window->setProperty(kPlacedAt, FitAt(*window, window->pos()));
+          window->setProperty(kPlace, FitAt(*window, window->pos()));
+          window->setProperty(kPlacing, true);
         }
         break;
       case QEvent::Expose:
-        if (QWidget* window = FramedWindowOf(watched)) Refit(*window);
+        if (QWidget* window = FramedWindowOf(watched)) Refit(*window, event->spontaneous());
         break;
       case QEvent::Move:
       case QEvent::Resize:
         if (auto* window = qobject_cast<QWidget*>(watched); window && IsFramedWindow(*window)) {
-          Refit(*window);
+          Refit(*window, event->spontaneous());
         }
         break;
       default:

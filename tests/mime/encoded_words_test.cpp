@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "mime/encoded_words.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,20 @@ TEST(HeaderTextDecoder, DecodesEachWordAndJoinsTheirBytes) {
   std::vector<std::string> declared;
   HeaderTextDecoder decoder(charsets, declared);
   for (const Case& c : cases) EXPECT_EQ(decoder.Decode(c.value), c.expected) << c.value;
+}
+
+// A value that ends inside the start of an encoded word is read to its end
+// and not one byte beyond: each is held in a buffer of exactly its size, so
+// that the sanitized build sees a read past it.
+TEST(HeaderTextDecoder, ValueEndingInsideAWordIsReadNoFurther) {
+  Utf8Decoder charsets;
+  std::vector<std::string> declared;
+  HeaderTextDecoder decoder(charsets, declared);
+  for (std::string_view value : {"=?UTF-8?B", "=?UTF-8?", "=?x?Q?ab", "a =?UTF-8?B?5pel?"}) {
+    auto exact = std::make_unique<char[]>(value.size());
+    std::copy(value.begin(), value.end(), exact.get());
+    EXPECT_EQ(decoder.Decode(std::string_view(exact.get(), value.size())), value);
+  }
 }
 
 // Undeclared 8-bit bytes: the mail's own charsets come before the guesses,

@@ -357,23 +357,30 @@ std::string Described(const QRect& frame) {
          std::to_string(frame.x()) + "," + std::to_string(frame.y());
 }
 
-// Waits until the window manager has framed the window where the program
-// has put it and the frame lies within the work area, as the X server holds
-// both: the window is fitted when the window manager tells its frame,
-// whenever that comes. Then the control can be seen whole, once the form is
-// scrolled to it as Tab does. Gives the frame.
+// Waits until the window manager has framed the window within the work
+// area, as the X server holds both, and leaves the frame there once it has
+// handled all it was told: the window is fitted when the window manager
+// tells its frame, whenever that comes, and the window manager may place a
+// window in more than one step. Then the control can be seen whole, once
+// the form is scrolled to it as Tab does. Gives the frame.
 QRect ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
   std::string name = window->metaObject()->className();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
   QRect area = WorkAreaOnServer();
   QRect frame;
-  auto placed = [&] {
+  auto fitted = [&] {
     frame = FrameOnServer(window->winId());
-    // Where Qt has put the frame, up to its rounding, is where it is.
-    QPointF put = QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF();
-    return !frame.isNull() && (QPointF(frame.topLeft()) - put).manhattanLength() <= 6;
+    return !frame.isNull() && area.contains(frame);
   };
-  bool fits = QTest::qWaitFor([&] { return placed() && area.contains(frame); }, 10000);
+  bool fits = false;
+  for (QRect before; !fits || frame != before;) {
+    before = frame;
+    fits = QTest::qWaitFor(fitted, 10000);
+    if (!fits || !SyncWithWindowManager()) break;
+    SyncWithServer();
+    QCoreApplication::processEvents();
+    fitted();
+  }
   EXPECT_FALSE(frame.isNull()) << name << " has no frame: is a window manager running?";
   EXPECT_TRUE(fits) << name << " frame " << Described(frame) << " on " << Described(area);
   for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {

@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QTest>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -73,6 +74,27 @@ QRect WorkAreaOnServer() {
   std::vector<uint32_t> area = Cardinals(Root(), "_NET_WORKAREA");
   if (area.size() < 4) return {};
   return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+bool SyncWithWindowManager() {
+  xcb_connection_t* connection = Connection();
+  xcb_window_t probe = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 10, 10, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_client_message_event_t request{};
+  request.response_type = XCB_CLIENT_MESSAGE;
+  request.format = 32;
+  request.window = probe;
+  request.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
+  xcb_send_event(connection, 0, Root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&request));
+  xcb_flush(connection);
+  bool answered = QTest::qWaitFor(
+      [probe] { return Cardinals(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 10000);
+  xcb_destroy_window(connection, probe);
+  xcb_flush(connection);
+  return answered;
 }
 
 void SyncWithServer() {

@@ -18,5 +18,10 @@ QRect WorkAreaOnServer();
 // events it sent before are queued for the program.
 void SyncWithServer();
 
+// Returns once the window manager has handled every event the server had
+// for it so far: it is asked the frame of a window of the test's own, which
+// it answers in turn. False where no window manager answers.
+bool SyncWithWindowManager();
+
 // Tells a window its close box was clicked, as a window manager does.
 void CloseAsWindowManagerDoes(WId window);

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The document parsers run in this process, as the fuzzer runs them, so that
+// the sanitized build sees what they leak or overrun per document; in use
+// they run only in the confined child, whose leaks no one would see.
+#include "extract/document_text.h"
+
+#include <gtest/gtest.h>
+
+#include "extract/extracted_text.h"
+#include "tests/test_files.h"
+
+namespace {
+
+TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
+  struct Case {
+    const char* fixture;
+    DocumentFormat format;
+    const char* text;  // nullptr: cannot be read
+  };
+  // A PDF's pages end with a form feed here; the caller makes them lines.
+  const Case cases[] = {
+      {"japanese.pdf", DocumentFormat::kPdf,
+       "見積書\n合計金額は十二万円です。\n\n\f\n二頁目の文字\n\n\f\n"},
+      {"table.docx", DocumentFormat::kZip,
+       "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n"},
+      {"slides.pptx", DocumentFormat::kZip, "新製品の紹介\n発売は四月\n第二部\nまとめ\n"},
+      {"letter.odt", DocumentFormat::kZip,
+       "案内状\n会場は本館三階 です。\t以上\nDoors open at ten.\n日時\t十日\n場所\t本館\n"},
+      {"memo.rtf", DocumentFormat::kRtf, "見積書\nTotal 3 items\n日本\n"},
+      // An entry that unpacks past the limit is closed before it is refused.
+      {"bomb.docx", DocumentFormat::kZip, nullptr},
+      {"truncated.docx", DocumentFormat::kZip, nullptr},
+      {"encrypted.pdf", DocumentFormat::kPdf, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = ReadFile(FixturePath(std::string("attachments/") + c.fixture));
+    if (c.text != nullptr) {
+      EXPECT_EQ(DocumentText(c.format, bytes, 1 << 20), c.text) << c.fixture;
+    } else {
+      EXPECT_THROW(DocumentText(c.format, bytes, 1 << 20), ExtractionError) << c.fixture;
+    }
+  }
+}
+
+}  // namespace
