@@ -130,11 +130,12 @@ TEST_F(Mail2renFaultsTest, InputsThatAreNotRegularFiles) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {dir / "fifo", "not a regular file"},
-      {"/dev/zero", "not a regular file"},
-      {dir / "zero", "not a regular file"},
-      {dir.path(), "a folder that is no maildir (-r reads every file below it)"},
-      {dir.path() + "/", "a folder that is no maildir (-r reads every file below it)"},
+      {dir / "fifo", "通常のファイルではありません"},
+      {"/dev/zero", "通常のファイルではありません"},
+      {dir / "zero", "通常のファイルではありません"},
+      {dir.path(), "maildir ではないフォルダです (-r を付けるとその下のファイルをすべて読みます)"},
+      {dir.path() + "/",
+       "maildir ではないフォルダです (-r を付けるとその下のファイルをすべて読みます)"},
   };
   for (const auto& [input, reason] : cases) {
     ExpectFailure({"-o", dir / "out.ren", dir / "mail", input},
@@ -146,7 +147,7 @@ TEST_F(Mail2renFaultsTest, InputUnderAnotherProgramsLock) {
   int fd = open((dir / "mail").c_str(), O_RDONLY);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
-                kCannotOpen + dir / "mail" + ": locked by another program");
+                kCannotOpen + dir / "mail" + ": 他のプログラムがロックしています");
   close(fd);
   EXPECT_EQ(Mail2ren({"-o", dir / "out.ren", dir / "mail"}).status, 0) << "unlocked, it reads";
 }
@@ -243,7 +244,7 @@ TEST_F(Mail2renFaultsTest, NotEnoughMemoryNamesTheMail) {
   ProcessOptions options;
   options.memoryLimit = 128 << 20;
   ExpectFailure({"-q", "-o", dir / "out.ren", dir / "mail", dir / "large"},
-                kCannotOpen + dir / "large" + ": not enough memory\n", options);
+                kCannotOpen + dir / "large" + ": メモリが足りません\n", options);
 }
 
 // An mbox is read in flat memory however large it is: the messages handed
@@ -399,15 +400,16 @@ TEST_F(Mail2renFaultsTest, LongestOutputNameIsWritten) {
 
 TEST_F(Mail2renFaultsTest, OutputUnderAnotherProgramsLockOrNotAFile) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-  ExpectFailure({"-o", dir / "fifo", dir / "mail"},
-                "mail2ren: ﾌｧｲﾙ " + dir / "fifo" + " を作成できません: not a regular file\n");
+  ExpectFailure(
+      {"-o", dir / "fifo", dir / "mail"},
+      "mail2ren: ﾌｧｲﾙ " + dir / "fifo" + " を作成できません: 通常のファイルではありません\n");
   ExpectFailure({"-o", "/dev/stdout", dir / "mail"},
-                "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: not a regular file\n");
+                "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: 通常のファイルではありません\n");
   int fd = open((dir / "out.ren").c_str(), O_RDONLY);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  ExpectFailure(
-      {"-o", dir / "out.ren", dir / "mail"},
-      "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: locked by another program\n");
+  ExpectFailure({"-o", dir / "out.ren", dir / "mail"},
+                "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" +
+                    " を作成できません: 他のプログラムがロックしています\n");
   close(fd);
 }
 
@@ -415,9 +417,8 @@ TEST_F(Mail2renFaultsTest, FolderThatCannotTakeANewFileIsNamed) {
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0555), 0);
   const std::string output = dir / "folder/new.ren";
   ExpectFailure({"-o", output, dir / "mail"},
-                "mail2ren: ﾌｧｲﾙ " + output +
-                    " を作成できません: cannot create a temporary file in " + dir / "folder/" +
-                    ": " + Reason(EACCES) + "\n",
+                "mail2ren: ﾌｧｲﾙ " + output + " を作成できません: " + dir / "folder/" +
+                    " に一時ファイルを作成できません: " + Reason(EACCES) + "\n",
                 AsOrdinaryUser());
 }
 
@@ -621,8 +622,8 @@ TEST_F(Mail2renOutputFaultsTest, OutputSwappedForAFifoIsRefused) {
   options.environment = Shim("fifo-swap");
   ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "mail"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" + " を作成できません: not a regular file\n");
+  EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ " + dir / "out.ren" +
+                            " を作成できません: 通常のファイルではありません\n");
   EXPECT_EQ(ReadFile(dir / "other"), "earlier");
 }
 
@@ -647,8 +648,9 @@ TEST_F(Mail2renOutputFaultsTest, ForeignHardLinkInSharedFolderIsNotWritten) {
     ProcessResult result = Mail2ren({"-q", "-o", shared + "/out.ren", dir / "mail"});
     if (folderMode == 01777 && owner == kNobody) {
       EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ " + shared + "/out.ren" +
-                                " を作成できません: hard link in a shared folder not written\n");
+      EXPECT_EQ(result.err,
+                "mail2ren: ﾌｧｲﾙ " + shared + "/out.ren" +
+                    " を作成できません: 共有フォルダ内のハードリンクには書き込みません\n");
       EXPECT_EQ(ReadFile(victim), "victim");
     } else {
       EXPECT_EQ(result.status, 0) << result.err;
@@ -766,7 +768,7 @@ TEST_F(Mail2renOutputFaultsTest, MailInAFolderReadIsNoOutput) {
   WriteFile(mail, "Subject: kept\n");
   ProcessResult result = Mail2ren({"-q", "-o", mail, dir / "md"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.err, HasSubstr("are the same file"));
+  EXPECT_THAT(result.err, HasSubstr("は同じファイルです"));
   EXPECT_EQ(ReadFile(mail), "Subject: kept\n");
   result = Mail2ren({"-q", "-o", dir / "md/cur/out.ren", dir / "md"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -783,7 +785,8 @@ TEST_F(Mail2renOutputFaultsTest, DescriptorOfTheProgramIsNoOutput) {
   options.output = dir / "log";
   ProcessResult result = Mail2ren({"-q", "-o", "/dev/stdout", dir / "mail"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: not a regular file\n");
+  EXPECT_EQ(result.err,
+            "mail2ren: ﾌｧｲﾙ /dev/stdout を作成できません: 通常のファイルではありません\n");
   ASSERT_EQ(symlink("/dev/stdout", (dir / "link").c_str()), 0);
   result = Mail2ren({"-q", "-o", dir / "link", dir / "mail"}, options);
   EXPECT_EQ(result.status, 1);

@@ -15,6 +15,7 @@
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // UTF-8 text in another character set, as a terminal of that locale shows it.
@@ -49,9 +50,10 @@ TEST_F(Mail2renLanguageTest, OutputThatCannotBeCreated) {
   const std::string output = dir / "none/x.ren";
   const std::string english = "mail2ren: cannot create " + output +
                               ": cannot create a temporary file in " + dir / "none/" + ": ";
-  const std::string japanese = "mail2ren: ﾌｧｲﾙ " + output +
-                               " を作成できません: cannot create a temporary file in " +
-                               dir / "none/" + ": ";
+  // The core's reason in the same language as the message: both from the
+  // catalogue, the C library's reason after them.
+  const std::string japanese = "mail2ren: ﾌｧｲﾙ " + output + " を作成できません: " + dir / "none/" +
+                               " に一時ファイルを作成できません: ";
   struct Case {
     std::vector<std::string> environment;
     std::string message;
@@ -124,6 +126,27 @@ TEST_F(Mail2renLanguageTest, HelpAndUsageInEnglishUnderC) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.err,
             "mail2ren: no mail files given\nTry 'mail2ren --help' for more information.\n");
+}
+
+// Under a Japanese locale --help and the usage errors are Japanese as the
+// other messages are, every option of the English help still in it.
+TEST_F(Mail2renLanguageTest, HelpAndUsageInJapanese) {
+  std::string english = Run({"--help"}, {"LC_ALL=C"}).out;
+  std::string japanese = Run({"--help"}, {"LC_ALL=ja_JP.UTF-8"}).out;
+  EXPECT_THAT(japanese, StartsWith("使い方: mail2ren [OPTION]..."));
+  for (size_t at = english.find("\n  "); at != std::string::npos;
+       at = english.find("\n  ", at + 1)) {
+    std::string line = english.substr(at + 1, english.find('\n', at + 1) - at - 1);
+    std::string option = line.substr(0, line.find("   ", 2));
+    if (line.starts_with("  -") || line.starts_with("      --")) {
+      EXPECT_THAT(japanese, HasSubstr("\n" + option)) << option;
+    }
+  }
+  ProcessResult usage = Run({"-o", dir / "out.ren"}, {"LC_ALL=ja_JP.UTF-8"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err,
+            "mail2ren: メールファイルが指定されていません\n"
+            "詳しくは 'mail2ren --help' を実行してください。\n");
 }
 
 }  // namespace

@@ -60,12 +60,12 @@ TEST_F(Mail2renTest, UsageErrorsExitTwo) {
   for (const auto& args : cases) {
     ProcessResult result = Mail2ren(args);
     EXPECT_EQ(result.status, 2);
-    EXPECT_THAT(result.err, HasSubstr("\nTry 'mail2ren --help' for more information.\n"));
+    EXPECT_THAT(result.err, HasSubstr("\n詳しくは 'mail2ren --help' を実行してください。\n"));
   }
   for (const char* option : {"--attachment-text", "--attachment-text-limit=5"}) {
     ProcessResult result = Mail2ren({option, "-o", dir / "out.ren", dir / "A"});
     EXPECT_EQ(result.status, 2) << option;
-    EXPECT_THAT(result.err, HasSubstr("works only with")) << option;
+    EXPECT_THAT(result.err, HasSubstr("と共にしか使えません")) << option;
   }
   WriteFile(dir / "empty-list", "");
   EXPECT_EQ(Mail2ren({"-o", dir / "out.ren", "-T", dir / "empty-list"}).status, 2);
@@ -108,7 +108,7 @@ TEST_F(Mail2renTest, AttachmentTextUnderTheShellsFileLimit) {
 TEST_F(Mail2renTest, HelpAndVersion) {
   ProcessResult help = Mail2ren({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_THAT(help.out, StartsWith("Usage: mail2ren"));
+  EXPECT_THAT(help.out, StartsWith("使い方: mail2ren"));
   ProcessResult version = Mail2ren({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("mail2ren (quelta-letter) 1.05\nCopyright (C) "));
@@ -126,7 +126,7 @@ TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {
        "mail2ren: 開けないファイルがあります。 " + dir / "missing" + ": " + Reason(ENOENT) + "\n"},
       {{"-o", dir / "out.ren", dir.path()},
        "mail2ren: 開けないファイルがあります。 " + dir.path() +
-           ": a folder that is no maildir (-r reads every file below it)\n"},
+           ": maildir ではないフォルダです (-r を付けるとその下のファイルをすべて読みます)\n"},
       {{"-o", dir / "out.ren", "-T", dir / "no-list"},
        "mail2ren: " + dir / "no-list" + ": " + Reason(ENOENT) + "\n"},
   };
@@ -180,8 +180,8 @@ TEST_F(Mail2renTest, ListsEndedByNulOrCrLf) {
   result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", "-"}, WithInput(nul));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
-            "mail2ren: -: a NUL byte in the list (-0 reads lists ended by NUL)\n"
-            "Try 'mail2ren --help' for more information.\n");
+            "mail2ren: -: リストに NUL バイトがあります (NUL で終わるリストは -0 で読めます)\n"
+            "詳しくは 'mail2ren --help' を実行してください。\n");
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
 
@@ -206,10 +206,12 @@ TEST_F(Mail2renTest, ListEntriesAsWritten) {
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err, HasSubstr(": " + Reason(ENAMETOOLONG) + "\n"));
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"-T", dir / "long"}, dir / "long" + ": entry 3 is longer than PATH_MAX (4096 bytes)"},
-      {{"-0", "-T", "-"}, "-: entry 2 is longer than PATH_MAX (4096 bytes)"},
-      {{"-T", "/dev/zero"}, "/dev/zero: a NUL byte in the list (-0 reads lists ended by NUL)"},
-      {{"-0", "-T", "/dev/zero"}, "/dev/zero: entry 1 is empty"},
+      {{"-T", dir / "long"},
+       dir / "long" + ": 3 番目の項目が PATH_MAX (4096 バイト) を超えています"},
+      {{"-0", "-T", "-"}, "-: 2 番目の項目が PATH_MAX (4096 バイト) を超えています"},
+      {{"-T", "/dev/zero"},
+       "/dev/zero: リストに NUL バイトがあります (NUL で終わるリストは -0 で読めます)"},
+      {{"-0", "-T", "/dev/zero"}, "/dev/zero: 1 番目の項目が空です"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = {"-q", "-o", dir / "out.ren"};
@@ -217,7 +219,7 @@ TEST_F(Mail2renTest, ListEntriesAsWritten) {
     result = Mail2ren(all, WithInput(dir / "A" + std::string(1, '\0') + longest + "x"));
     EXPECT_EQ(result.status, 2) << message;
     EXPECT_EQ(result.err,
-              "mail2ren: " + message + "\nTry 'mail2ren --help' for more information.\n");
+              "mail2ren: " + message + "\n詳しくは 'mail2ren --help' を実行してください。\n");
     EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
   }
 }
@@ -236,7 +238,7 @@ TEST_F(Mail2renTest, NotEnoughMemoryForTheLists) {
   options.memoryLimit = 80 << 20;
   ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "list"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "mail2ren: not enough memory\n");
+  EXPECT_EQ(result.err, "mail2ren: メモリが足りません\n");
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
 
@@ -246,7 +248,7 @@ TEST_F(Mail2renTest, HelpAndVersionFailOnAFullDisk) {
     full.output = "/dev/full";
     ProcessResult result = Mail2ren({option}, full);
     EXPECT_EQ(result.status, 1) << option;
-    EXPECT_EQ(result.err, "mail2ren: write error: " + Reason(ENOSPC) + "\n") << option;
+    EXPECT_EQ(result.err, "mail2ren: 書き込みエラー: " + Reason(ENOSPC) + "\n") << option;
   }
 }
 
@@ -271,9 +273,9 @@ TEST_F(Mail2renTest, OutputThatIsAnInputIsRefused) {
   for (const Case& c : cases) {
     ProcessResult result = Mail2ren(c.args);
     EXPECT_EQ(result.status, 2) << result.err;
-    EXPECT_EQ(result.err, "mail2ren: '" + c.input + "' and '" + c.output +
-                              "' are the same file (the output would replace an input)\n"
-                              "Try 'mail2ren --help' for more information.\n");
+    EXPECT_EQ(result.err, "mail2ren: '" + c.input + "' と '" + c.output +
+                              "' は同じファイルです (出力が入力を置き換えてしまいます)\n"
+                              "詳しくは 'mail2ren --help' を実行してください。\n");
     EXPECT_EQ(ReadFile(dir / "A"), "Subject: A\n");
   }
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "hard", "link", "list"));
@@ -365,12 +367,15 @@ TEST_F(Mail2renTest, StoreAndDecodeErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--mbox", dir / "A"}, 1, "開けないファイルがあります。 " + dir / "A" + ": not an mbox"},
+      {{"--mbox", dir / "A"},
+       1,
+       "開けないファイルがあります。 " + dir / "A" + ": mbox ではありません"},
       {{dir / "folder"},
        1,
-       dir / "folder" + ": a folder that is no maildir (-r reads every file below it)"},
-      {{"--decode", "--charset", "NO-SUCH", dir / "A"}, 2, "unknown charset 'NO-SUCH'"},
-      {{"--charset", "UTF-8", dir / "A"}, 2, "--charset works only with --decode"},
+       dir / "folder" +
+           ": maildir ではないフォルダです (-r を付けるとその下のファイルをすべて読みます)"},
+      {{"--decode", "--charset", "NO-SUCH", dir / "A"}, 2, "不明な文字コード 'NO-SUCH' です"},
+      {{"--charset", "UTF-8", dir / "A"}, 2, "--charset は --decode と共にしか使えません"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-q", "-o", dir / "out.ren"};
