@@ -29,7 +29,9 @@
 #include <QTranslator>
 #include <QUrl>
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 
@@ -38,6 +40,7 @@
 #include "tests/run_process.h"
 #include "tests/test_files.h"
 #include "tests/ui/document_mail.h"
+#include "cli/translation.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -329,6 +332,37 @@ TEST_F(FormsTest, UnreadableInputEndsProgramWithStatusOne) {
   EXPECT_TRUE(dialogs.messages[0].contains(QString::fromStdString(dir / "missing")));
   EXPECT_THAT(program.ends, ElementsAre(1));
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
+// The user's language for the run's messages, as the program sets it at its
+// start, until the end of the scope.
+class JapaneseUser {
+ public:
+  JapaneseUser() {
+    setenv("LOCPATH", TEST_LOCALES, 1);
+    setlocale(LC_ALL, "ja_JP.UTF-8");
+    UseMessageCatalogue();
+  }
+  ~JapaneseUser() {
+    setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+};
+
+// For a Japanese user the reason below a message is Japanese too: the core's
+// part from mail2ren's catalogue, the system's from the C library.
+TEST_F(FormsTest, ReasonsAreInTheUsersLanguage) {
+  JapaneseUser japanese;
+  ASSERT_STREQ(strerror(ENOENT), "そのようなファイルやディレクトリはありません")
+      << "the test locale is missing";
+  ChooseMails("A");
+  std::string output = dir / "none/out.ren";
+  Choose("Button4", {output});
+  Button(Form1, "Button1")->click();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_EQ(dialogs.errors[0].toStdString(),
+            "ﾌｧｲﾙ " + output + " を作成できません.\n\n" + dir / "none/" +
+                " に一時ファイルを作成できません: そのようなファイルやディレクトリはありません");
 }
 
 TEST_F(FormsTest, OutputThatCannotBeCreatedIsReportedAndProgramGoesOn) {
