@@ -35,12 +35,12 @@
 #include <deque>
 #include <filesystem>
 
+#include "cli/translation.h"
 #include "conversion/run/conversion_error.h"
 #include "extract/confined_extractor.h"
 #include "tests/run_process.h"
 #include "tests/test_files.h"
 #include "tests/ui/document_mail.h"
-#include "cli/translation.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -469,19 +469,20 @@ TEST_F(FormsTest, DropsAreTakenAsCopiesNeverAsMoves) {
       {Qt::MoveAction | Qt::LinkAction, true, Qt::LinkAction},
       {Qt::MoveAction, false, Qt::MoveAction},
   };
+  // The event as the desktop proposes it: a move.
+  auto answer = [](QDropEvent&& event) {
+    event.setDropAction(Qt::MoveAction);
+    event.ignore();
+    static_cast<QObject*>(Form1)->event(&event);
+    return std::pair(event.isAccepted(), event.dropAction());
+  };
   for (const auto& [offered, taken, action] : cases) {
-    QDragEnterEvent enter(QPoint(10, 10), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.setDropAction(Qt::MoveAction);
-    enter.ignore();
-    static_cast<QObject*>(Form1)->event(&enter);
-    EXPECT_EQ(enter.isAccepted(), taken) << offered.toInt();
-    EXPECT_EQ(enter.dropAction(), action) << offered.toInt();
-    QDropEvent drop(QPointF(10, 10), offered, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.setDropAction(Qt::MoveAction);
-    drop.ignore();
-    static_cast<QObject*>(Form1)->event(&drop);
-    EXPECT_EQ(drop.isAccepted(), taken) << offered.toInt();
-    EXPECT_EQ(drop.dropAction(), action) << offered.toInt();
+    EXPECT_EQ(answer(QDragEnterEvent(QPoint(10, 10), offered, &data, Qt::LeftButton, {})),
+              std::pair(taken, action))
+        << "entering, offered " << offered.toInt();
+    EXPECT_EQ(answer(QDropEvent(QPointF(10, 10), offered, &data, Qt::LeftButton, {})),
+              std::pair(taken, action))
+        << "dropped, offered " << offered.toInt();
   }
 }
 

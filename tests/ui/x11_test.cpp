@@ -108,6 +108,17 @@ class X11Test : public ::testing::Test {
     delete Form1;
   }
 
+  // Mails A, B and C and the output out.ren, as confirmed in the dialogs.
+  void ChooseThreeMails() {
+    QStringList mails;
+    for (const char* name : {"A", "B", "C"}) {
+      WriteFile(dir / name, "Subject: s\n");
+      mails.push_back(QString::fromStdString(dir / name));
+    }
+    Form1->OpenDialog1.Confirm(mails);
+    Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  }
+
   TempDir dir;
   QtFileChooser chooser;
   MessageBoxDialogs dialogs;
@@ -229,13 +240,7 @@ TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
   if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
     GTEST_SKIP() << "xdotool, which gives real clicks, is not installed";
   }
-  QStringList mails;
-  for (const char* name : {"A", "B", "C"}) {
-    WriteFile(dir / name, "Subject: s\n");
-    mails.push_back(QString::fromStdString(dir / name));
-  }
-  Form1->OpenDialog1.Confirm(mails);
-  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  ChooseThreeMails();
   auto* cancel = Form1->findChild<QPushButton*>(QStringLiteral("Button2"));
   QPoint at = cancel->mapToGlobal(cancel->rect().center());
   // A real click through the X server, as the user gives it.
@@ -269,13 +274,7 @@ TEST_F(X11Test, ClicksDuringTheRunAreDropped) {
 // The close box clicked during a run is dropped, as Esc and Cancel are: the
 // run completes and the program goes on, at once and later alike.
 TEST_F(X11Test, CloseBoxDuringTheRunIsDropped) {
-  QStringList mails;
-  for (const char* name : {"A", "B", "C"}) {
-    WriteFile(dir / name, "Subject: s\n");
-    mails.push_back(QString::fromStdString(dir / name));
-  }
-  Form1->OpenDialog1.Confirm(mails);
-  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+  ChooseThreeMails();
   struct CloseSeen : QObject {
     bool seen = false;
     bool eventFilter(QObject*, QEvent* event) override {
