@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -115,12 +117,28 @@ void ForbidByName(const Filter& filter) {
 
 }  // namespace
 
+namespace {
+
+// The C library's qsort asks the system for its memory size (sysinfo) the
+// first time it sorts more than a kilobyte, and keeps the answer: asked here,
+// before the filter, a crowded page that poppler sorts later asks nothing.
+void SortOnce() {
+  std::array<int, 1024> values{};
+  std::qsort(values.data(), values.size(), sizeof(int), [](const void* a, const void* b) {
+    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+  });
+}
+
+}  // namespace
+
 // What the parsers would load later, loaded while loading code is still
 // allowed: the iconv modules of poppler's UTF-16 and of the RTF reader's
-// usual code pages (held open for the process's life), the time zone.
+// usual code pages (held open for the process's life), the time zone, the
+// memory size qsort asks for.
 void LoadAhead() {
   for (const char* charset : {"UTF-16", "CP932", "CP1252"}) iconv_open("UTF-8", charset);
   tzset();
+  SortOnce();
 }
 
 void EnterSandbox() {

@@ -3,15 +3,11 @@
 
 #include <xcb/xcb.h>
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QGuiApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -31,46 +27,6 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   std::free(reply);
   return atom;
 }
-
-class FrameExtentsFilter : public QAbstractNativeEventFilter {
- public:
-  FrameExtentsFilter(QObject* owner, xcb_atom_t atom, std::function<void(WId)> told)
-      : owner_(owner), atom_(atom), told_(std::move(told)) {}
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    auto* property = static_cast<xcb_property_notify_event_t*>(message);
-    if (property->atom != atom_) return false;
-    // Qt reads the new frame once it has taken this event: tell after it.
-    WId window = property->window;
-    QTimer::singleShot(0, owner_, [told = told_, window] { told(window); });
-    return false;
-  }
-
- private:
-  QObject* owner_;
-  xcb_atom_t atom_;
-  std::function<void(WId)> told_;
-};
-
-}  // namespace
-
-void WatchFrameExtents(QObject* owner, std::function<void(WId)> told) {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return;
-  auto filter = std::make_shared<FrameExtentsFilter>(owner, Atom(connection, "_NET_FRAME_EXTENTS"),
-                                                     std::move(told));
-  QCoreApplication::instance()->installNativeEventFilter(filter.get());
-  QObject::connect(owner, &QObject::destroyed, [filter] {
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::instance()->removeNativeEventFilter(filter.get());
-    }
-  });
-}
-
-namespace {
 
 std::vector<uint32_t> PropertyValues(xcb_connection_t* connection, xcb_window_t window,
                                      xcb_atom_t property, xcb_atom_t type) {

@@ -75,15 +75,6 @@ QWidget* FramedWindowOf(QObject* object) {
   return nullptr;
 }
 
-QWidget* FramedWindowWithId(WId id) {
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->windowHandle() != nullptr && window->internalWinId() == id) {
-      return IsFramedWindow(*window) ? window : nullptr;
-    }
-  }
-  return nullptr;
-}
-
 // The frame to reckon with: the one the window manager said it would give,
 // rounded up, else the one Qt has read, else the others' (see above).
 QMargins Margins(QWidget& window) {
@@ -152,11 +143,7 @@ void Refit(QWidget& window, bool told) {
 // place, which may come at any time after.
 class ShowWatcher : public QObject {
  public:
-  ShowWatcher() : QObject(QCoreApplication::instance()) {
-    WatchFrameExtents(this, [](WId id) {
-      if (QWidget* window = FramedWindowWithId(id)) Refit(*window, false);
-    });
-  }
+  ShowWatcher() : QObject(QCoreApplication::instance()) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {

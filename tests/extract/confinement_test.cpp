@@ -45,6 +45,18 @@ TEST(Confinement, ForbiddenActionsStopTheChild) {
   EXPECT_NE(stat("/tmp/mail2ren-hostile-write", &st), 0) << "the child created a file";
 }
 
+// Documents whose reading reaches what the libraries ask of the system only
+// now and then are read whole in the real confinement: a page crowded with
+// blocks has poppler sort them with the C library's qsort, which asks the
+// system its memory size the first time it sorts more than a kilobyte.
+TEST(Confinement, DocumentsThatReachRareSystemCallsAreRead) {
+  ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::seconds(20));
+  ExtractionResult crowded = extractor.Extract(
+      DocumentFormat::kPdf, ReadFile(FixturePath("attachments/crowded.pdf")), kLimit);
+  EXPECT_TRUE(crowded.ok) << crowded.text;
+  EXPECT_THAT(crowded.text, HasSubstr("語9"));
+}
+
 // A child that stops reading its request is timed out as well.
 TEST(Confinement, ChildThatDoesNotReadIsTimedOut) {
   TempDir dir;

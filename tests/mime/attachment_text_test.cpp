@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "mime/mime_record_maker.h"
@@ -220,6 +224,38 @@ TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
   EXPECT_THAT(inTurn, HasSubstr(Line(documents[4]) + "見積書\n"));
 }
 
+// The children of this process (of any of its threads) that have used the
+// processor: those that took a document and read it.
+int SpinningChildren() {
+  int spinning = 0;
+  std::filesystem::path tasks = "/proc/self/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream children(task.path() / "children");
+    for (std::string child; children >> child;) {
+      std::ifstream stat("/proc/" + child + "/stat");
+      std::string fields((std::istreambuf_iterator<char>(stat)), {});
+      // After the name in parentheses: state and 10 more fields, then utime.
+      std::istringstream rest(fields.substr(fields.rfind(')') + 2));
+      std::string field;
+      for (int i = 0; i < 12 && rest >> field; ++i) {
+      }
+      if (!field.empty() && field != "0") ++spinning;
+    }
+  }
+  return spinning;
+}
+
+// Waits until count children spin, as the hostile helper does on its
+// document; false if they do not within a generous time.
+bool WaitForSpinningChildren(int count) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SpinningChildren() < count) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // A maker that ends with documents still being read (a run that failed)
 // stops its children at once rather than waiting out their time.
 TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
@@ -235,8 +271,8 @@ TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
                              {"%PDF-1.4 hostile:loop", "application/pdf", "slow3.pdf"}});
     maker.AppendRecord("m.eml", Bytes(mail), out);
     EXPECT_EQ(out.Count(), 0u) << "the record is held until the next mail";
-    // Time for the children to take their documents.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitForSpinningChildren(2)) << "the children never took their documents";
+    start = std::chrono::steady_clock::now();
   }
   // Far below the children's own CPU limit, which would end them in time.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
