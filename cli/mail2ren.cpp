@@ -27,6 +27,7 @@
 #include "conversion/run/convert_mails.h"
 #include "conversion/run/messages.h"
 #include "extract/confined_extractor.h"
+#include "extract/read_confinement.h"
 #include "mime/mime_record_maker.h"
 
 namespace {
@@ -150,6 +151,19 @@ int Convert(CommandLine& line) {
 
 namespace {
 
+// Said once, with the version: whether this kernel keeps the reader of
+// attached documents from the user's files.
+std::string ReaderConfinement() {
+  int landlock = LandlockVersion();
+  if (landlock > 0) {
+    return Filled(_("The reader of attached documents opens no file of yours (Landlock %s).\n"),
+                  std::to_string(landlock));
+  }
+  return _(
+      "This kernel has no Landlock: the reader of attached documents is kept from the "
+      "network and from writing, but not from reading your files.\n");
+}
+
 int Run(const std::vector<std::string>& args) {
   CommandLine line;
   try {
@@ -161,7 +175,7 @@ int Run(const std::vector<std::string>& args) {
     case CommandLine::Action::kHelp:
       return Print(_(kUsage)) ? 0 : 1;
     case CommandLine::Action::kVersion:
-      return Print(kVersion) ? 0 : 1;
+      return Print(kVersion) && Print(ReaderConfinement().c_str()) ? 0 : 1;
     case CommandLine::Action::kConvert:
       break;
   }

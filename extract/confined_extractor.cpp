@@ -40,6 +40,15 @@ std::string WhyGone(int status) {
   return "異常終了しました";
 }
 
+// What the child said last on standard error is kept, this much of it.
+constexpr size_t kHeardBytes = 1024;
+
+std::string LastLine(std::string_view said) {
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+  size_t start = said.rfind('\n');
+  return std::string(start == std::string_view::npos ? said : said.substr(start + 1));
+}
+
 int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
@@ -62,20 +71,33 @@ bool ConfinedExtractor::Start() {
   // gives an error (MSG_NOSIGNAL), not a SIGPIPE that would end the run.
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  // The child's standard error comes here, not to the user's terminal;
+  // never blocking, so that a chatty library cannot stall the child.
+  int said[2];
+  if (pipe2(said, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, said[1], STDERR_FILENO);
   char* argv[] = {helper_.data(), nullptr};
   int error = posix_spawn(&child_, helper_.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
+  close(said[1]);
   if (error != 0) {
     close(ends[0]);
+    close(said[0]);
     child_ = -1;
     return false;
   }
   socket_ = ends[0];
+  said_ = said[0];
+  heard_.clear();
   return true;
 }
 
@@ -88,16 +110,39 @@ std::string ConfinedExtractor::Stop(bool kill) {
   while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
   child_ = -1;
-  return WhyGone(status);
+  while (said_ >= 0 && Hear()) {
+  }
+  if (said_ >= 0) close(said_);
+  said_ = -1;
+  std::string why = WhyGone(status);
+  std::string last = LastLine(heard_);
+  if (WIFEXITED(status) && !last.empty()) why += " (" + last + ")";
+  return why;
+}
+
+bool ConfinedExtractor::Hear() {
+  char bytes[4096];
+  ssize_t got = read(said_, bytes, sizeof bytes);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  if (got <= 0) {
+    close(said_);
+    said_ = -1;
+    return false;
+  }
+  heard_.append(bytes, static_cast<size_t>(got));
+  if (heard_.size() > kHeardBytes) heard_.erase(0, heard_.size() - kHeardBytes);
+  return true;
 }
 
 bool ConfinedExtractor::Wait(short events, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    pollfd ready[2] = {{socket_, events, 0}, {cancel_, POLLIN, 0}};
-    int waited = poll(ready, cancel_ < 0 ? 1 : 2, MillisecondsLeft(deadline));
+    pollfd ready[3] = {{socket_, events, 0}, {said_, POLLIN, 0}, {cancel_, POLLIN, 0}};
+    int waited = poll(ready, 3, MillisecondsLeft(deadline));
     if (waited < 0 && errno == EINTR) continue;
     timedOut_ = waited == 0;
-    return waited > 0 && ready[1].revents == 0;
+    if (waited <= 0 || ready[2].revents != 0) return false;
+    if (ready[1].revents != 0) Hear();
+    if (ready[0].revents != 0) return true;
   }
 }
 

@@ -17,7 +17,8 @@ struct ExtractionResult {
 
 // Reads documents in a confined child process (the helper program), one
 // child serving one document after another; a child that dies, overruns
-// the time or cannot be started gives a reason, and the next document gets
+// the time or cannot be started gives a reason (with the last line it
+// wrote on standard error, when it ended by itself), and the next document gets
 // a new child. A readable cancel descriptor ends any wait for the child at
 // once, as a failure.
 class ConfinedExtractor {
@@ -39,14 +40,18 @@ class ConfinedExtractor {
   bool Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
   bool Receive(char* data, size_t size, std::chrono::steady_clock::time_point deadline);
   // Waits until the socket is ready for events, false on time-out or
-  // cancel.
+  // cancel; meanwhile keeps what the child says on standard error.
   bool Wait(short events, std::chrono::steady_clock::time_point deadline);
+  // Reads what the child said, false when nothing more is there now.
+  bool Hear();
 
   std::string helper_;
   std::chrono::milliseconds timeout_;
   int cancel_;
   pid_t child_ = -1;
   int socket_ = -1;
+  int said_ = -1;      // the child's standard error
+  std::string heard_;  // the end of what it said there
   bool timedOut_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "extract/extraction_pool.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -11,6 +12,14 @@ namespace {
 constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
 
 }  // namespace
+
+ExtractionPool::Undumpable::Undumpable() : was_(prctl(PR_GET_DUMPABLE)) {
+  prctl(PR_SET_DUMPABLE, 0);
+}
+
+ExtractionPool::Undumpable::~Undumpable() {
+  if (was_ > 0) prctl(PR_SET_DUMPABLE, was_);
+}
 
 ExtractionPool::ExtractionPool(std::string helper, std::chrono::milliseconds timeout,
                                size_t children) {

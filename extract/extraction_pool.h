@@ -35,6 +35,19 @@ class ExtractionPool {
                                    Answer answer);
 
  private:
+  // While children live, mail2ren's memory, which holds the other mails,
+  // is closed to processes of the same user (a child that escaped, where
+  // the kernel cannot confine its reads), as are its core dumps.
+  class Undumpable {
+   public:
+    Undumpable();
+    ~Undumpable();
+    Undumpable(const Undumpable&) = delete;
+    Undumpable& operator=(const Undumpable&) = delete;
+
+   private:
+    int was_;
+  };
   struct Job {
     DocumentFormat format;
     std::string bytes;
@@ -45,6 +58,7 @@ class ExtractionPool {
   void Serve(ConfinedExtractor& extractor);
   void Close();
 
+  Undumpable undumpable_;  // first made, last undone
   std::mutex mutex_;
   std::condition_variable queued_;
   std::condition_variable taken_;

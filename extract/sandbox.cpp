@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "extract/read_confinement.h"
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,8 +66,8 @@ void AllowNeeded(const Filter& filter) {
   Rule(filter, kAllow, SCMP_SYS(read), {});
   Rule(filter, kAllow, SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO)});
   Rule(filter, kAllow, SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, STDERR_FILENO)});
-  // Data files read-only: poppler's character maps (poppler-data), the
-  // time zone that libzip's dates need.
+  // Data files read-only, where the confinement of reads lets them:
+  // poppler's character maps (poppler-data).
   Rule(filter, kAllow, SCMP_SYS(openat),
        {SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
   for (int call : {SCMP_SYS(close), SCMP_SYS(newfstatat), SCMP_SYS(fstat), SCMP_SYS(lseek),
@@ -143,6 +145,9 @@ void LoadAhead() {
 
 void EnterSandbox() {
   LoadAhead();
+  // By path, only poppler's character maps: never the user's files nor,
+  // through /proc, another process's memory.
+  ReadOnlyBeneath({MAIL2REN_POPPLER_DATA_DIR});
   if (!kSanitized) Limit(RLIMIT_AS, kAddressSpace, kAddressSpace);
   Limit(RLIMIT_NOFILE, kOpenFiles, kOpenFiles);
   Limit(RLIMIT_FSIZE, 0, 0);

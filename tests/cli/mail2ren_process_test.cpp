@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "extract/read_confinement.h"
 #include "tests/cli/mail2ren_runner.h"
 #include "tests/test_files.h"
 
@@ -113,6 +114,9 @@ TEST_F(Mail2renTest, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("mail2ren (quelta-letter) 1.05\nCopyright (C) "));
   EXPECT_THAT(version.out, HasSubstr("License MIT"));
+  // Whether the reader of documents is kept from the user's files here.
+  EXPECT_THAT(version.out, HasSubstr(LandlockVersion() > 0 ? "を開きません (Landlock "
+                                                           : "Landlock がありません"));
 }
 
 TEST_F(Mail2renTest, FailuresExitOneAndKeepTheOutput) {

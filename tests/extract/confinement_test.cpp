@@ -2,11 +2,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "extract/confined_extractor.h"
+#include "extract/read_confinement.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -48,13 +50,51 @@ TEST(Confinement, ForbiddenActionsStopTheChild) {
 // Documents whose reading reaches what the libraries ask of the system only
 // now and then are read whole in the real confinement: a page crowded with
 // blocks has poppler sort them with the C library's qsort, which asks the
-// system its memory size the first time it sorts more than a kilobyte.
-TEST(Confinement, DocumentsThatReachRareSystemCallsAreRead) {
+// system its memory size the first time it sorts more than a kilobyte; text
+// in a predefined Japanese CMap is known only by poppler's character maps,
+// the one folder the reader may read.
+TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
+  struct Case {
+    const char* fixture;
+    const char* words;
+  };
+  const Case cases[] = {{"crowded.pdf", "語9"}, {"shift_jis.pdf", "合計金額は十二万円です。"}};
   ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::seconds(20));
-  ExtractionResult crowded = extractor.Extract(
-      DocumentFormat::kPdf, ReadFile(FixturePath("attachments/crowded.pdf")), kLimit);
-  EXPECT_TRUE(crowded.ok) << crowded.text;
-  EXPECT_THAT(crowded.text, HasSubstr("語9"));
+  for (const Case& c : cases) {
+    ExtractionResult result =
+        extractor.Extract(DocumentFormat::kPdf,
+                          ReadFile(FixturePath(std::string("attachments/") + c.fixture)), kLimit);
+    EXPECT_TRUE(result.ok) << c.fixture << ": " << result.text;
+    EXPECT_THAT(result.text, HasSubstr(c.words)) << c.fixture;
+  }
+}
+
+// A reader taken over by its document opens nothing of the user's: not a
+// key beside the mails, not another mail, no folder, not the memory or the
+// environment of mail2ren, which holds the other mails.
+TEST(Confinement, NothingBesideTheDocumentIsRead) {
+  if (LandlockVersion() == 0) GTEST_SKIP() << "this kernel cannot confine reads";
+  TempDir dir;
+  WriteFile(dir / "id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+  WriteFile(dir / "other.eml", "Subject: another mail\n\nits body\n");
+  std::string parent = "/proc/" + std::to_string(getpid());
+  const std::string paths[] = {dir / "id_ed25519", dir / "other.eml",  dir.path(), "/",
+                               parent + "/mem",    parent + "/environ"};
+  ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(10));
+  for (const std::string& path : paths) {
+    ExtractionResult result =
+        extractor.Extract(DocumentFormat::kPdf, Hostile(("hostile:read:" + path).c_str()), kLimit);
+    EXPECT_EQ(result.text, "PDF を読めません") << path;
+  }
+}
+
+// What the child writes on standard error goes to mail2ren, not the
+// terminal, and its last line comes with the reason the child ended.
+TEST(Confinement, WhatTheChildSaidComesWithItsEnd) {
+  ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(10));
+  ExtractionResult result = extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:say"), kLimit);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.text, "異常終了しました (hostile: last words)");
 }
 
 // A child that stops reading its request is timed out as well.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <dirent.h>
+#include <sys/prctl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ size_t OpenDescriptors() {
 
 // Each answer comes through its own future, made text by the caller's
 // function; a pool that ends leaves no descriptor open, so that a window
-// converting again and again does not run out of them.
+// converting again and again does not run out of them. While it lives the
+// memory of the process, with its other mails, is closed to the children.
 TEST(ExtractionPool, AnswersEachAndLeavesNothingOpen) {
   const std::string pdf = ReadFile(FixturePath("attachments/japanese.pdf"));
   size_t before = OpenDescriptors();
@@ -34,8 +36,10 @@ TEST(ExtractionPool, AnswersEachAndLeavesNothingOpen) {
     std::future<std::string> bad = pool.Extract(DocumentFormat::kPdf, "%PDF-", 1 << 20, answer);
     EXPECT_THAT(good.get(), HasSubstr("ok: 見積書"));
     EXPECT_EQ(bad.get(), "no: PDF を読めません");
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), 0);
   }
   EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(prctl(PR_GET_DUMPABLE), 1);
 }
 
 // A failure while an answer is made (memory running out, say) reaches the

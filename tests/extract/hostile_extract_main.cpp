@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,8 +17,23 @@
 
 namespace {
 
+// The path named after "hostile:read:", up to the end of the line.
+std::string PathToRead(std::string_view bytes) {
+  size_t start = bytes.find("hostile:read:");
+  if (start == std::string_view::npos) return {};
+  bytes.remove_prefix(start + std::strlen("hostile:read:"));
+  return std::string(bytes.substr(0, bytes.find('\n')));
+}
+
 void TryForbidden(std::string_view bytes) {
-  if (bytes.find("hostile:write") != std::string_view::npos) {
+  if (std::string path = PathToRead(bytes); !path.empty()) {
+    // A file or folder that opens stops the stand-in: its reason would show
+    // in the record.
+    if (open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0) abort();
+  } else if (bytes.find("hostile:say") != std::string_view::npos) {
+    std::fputs("hostile: first words\nhostile: last words\n", stderr);
+    _exit(3);  // not exit(): a sanitizer's report at exit would be said last
+  } else if (bytes.find("hostile:write") != std::string_view::npos) {
     int fd = open("/tmp/mail2ren-hostile-write", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) (void)!write(fd, "x", 1);
   } else if (bytes.find("hostile:connect") != std::string_view::npos) {
