@@ -112,8 +112,6 @@ std::string ConfinedExtractor::Stop(bool kill) {
   child_ = -1;
   while (said_ >= 0 && Hear()) {
   }
-  if (said_ >= 0) close(said_);
-  said_ = -1;
   std::string why = WhyGone(status);
   std::string last = LastLine(heard_);
   if (WIFEXITED(status) && !last.empty()) why += " (" + last + ")";
@@ -123,14 +121,15 @@ std::string ConfinedExtractor::Stop(bool kill) {
 bool ConfinedExtractor::Hear() {
   char bytes[4096];
   ssize_t got = read(said_, bytes, sizeof bytes);
-  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  // Called when poll() finds words or the end, or after the child went: no
+  // words now means no more.
   if (got <= 0) {
     close(said_);
     said_ = -1;
     return false;
   }
   heard_.append(bytes, static_cast<size_t>(got));
-  if (heard_.size() > kHeardBytes) heard_.erase(0, heard_.size() - kHeardBytes);
+  heard_.erase(0, heard_.size() - std::min(heard_.size(), kHeardBytes));
   return true;
 }
 

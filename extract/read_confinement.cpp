@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -50,7 +51,7 @@ void AllowReadingBeneath(const Descriptor& ruleset, const std::string& folder) {
 
 int LandlockVersion() {
   long version = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-  return version < 0 ? 0 : static_cast<int>(version);
+  return static_cast<int>(std::max(version, 0L));
 }
 
 bool ReadOnlyBeneath(const std::vector<std::string>& folders) {

@@ -89,12 +89,16 @@ TEST(Confinement, NothingBesideTheDocumentIsRead) {
 }
 
 // What the child writes on standard error goes to mail2ren, not the
-// terminal, and its last line comes with the reason the child ended.
+// terminal, and its last line comes with the reason the child ended; the
+// next child, silent, is not given the words of the one before.
 TEST(Confinement, WhatTheChildSaidComesWithItsEnd) {
   ConfinedExtractor extractor(HOSTILE_EXTRACT_PATH, std::chrono::seconds(10));
-  ExtractionResult result = extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:say"), kLimit);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.text, "異常終了しました (hostile: last words)");
+  ExtractionResult said = extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:say"), kLimit);
+  EXPECT_FALSE(said.ok);
+  EXPECT_EQ(said.text, "異常終了しました (hostile: last words)");
+  ExtractionResult silent =
+      extractor.Extract(DocumentFormat::kPdf, Hostile("hostile:quit"), kLimit);
+  EXPECT_EQ(silent.text, "異常終了しました");
 }
 
 // A child that stops reading its request is timed out as well.

@@ -33,6 +33,8 @@ void TryForbidden(std::string_view bytes) {
   } else if (bytes.find("hostile:say") != std::string_view::npos) {
     std::fputs("hostile: first words\nhostile: last words\n", stderr);
     _exit(3);  // not exit(): a sanitizer's report at exit would be said last
+  } else if (bytes.find("hostile:quit") != std::string_view::npos) {
+    _exit(4);
   } else if (bytes.find("hostile:write") != std::string_view::npos) {
     int fd = open("/tmp/mail2ren-hostile-write", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) (void)!write(fd, "x", 1);
