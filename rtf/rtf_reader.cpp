@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "unicode/iconv_decode.h"
@@ -59,7 +60,7 @@ struct GroupState {
   int font = -1;
   int unicodeSkip = 1;
   bool hidden = false;   // "\v": text that is not shown
-  bool starred = false;  // "\*": an unknown destination that follows is skipped
+  bool starred = false;  // "{\*": the word that follows, unknown, is a destination to skip
 };
 
 bool IsSkippedDestination(const std::string& word) {
@@ -125,6 +126,7 @@ class RtfReader {
   std::vector<std::optional<RtfColor>> colors_;
   RtfColor colorBeingDefined_;
   bool colorStarted_ = false;
+  size_t groupOpenedAt_ = 0;    // where the text of the innermost group starts
   int toSkip_ = 0;              // fallback characters after a \uN still to drop
   char16_t highSurrogate_ = 0;  // the first half of a \uN pair
 };
@@ -138,6 +140,7 @@ bool RtfReader::Read() {
       if (states_.size() >= kMaxDepth) return false;
       states_.push_back(states_.empty() ? GroupState{} : State());
       State().starred = false;
+      groupOpenedAt_ = at_;
       toSkip_ = 0;
     } else if (c == '}') {
       Flush();
@@ -183,7 +186,9 @@ bool RtfReader::ReadControl() {
         return true;
       }
       case '*':
-        State().starred = true;
+        // Only "{\*\word" marks a destination: a star inside a group (some
+        // writers put "\*\cs7" before a run's text) leaves the text shown.
+        State().starred = at_ == groupOpenedAt_ + 2;
         return true;
       case '~':
         AddText(Utf8(0x00A0));
@@ -246,7 +251,7 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
   } else if (word == "colortbl") {
     state.destination = Destination::kColorTable;
     colors_.clear();
-  } else if (IsSkippedDestination(word) || state.starred) {
+  } else if (IsSkippedDestination(word) || std::exchange(state.starred, false)) {
     state.destination = Destination::kSkip;
   } else if (state.destination == Destination::kFontTable) {
     if (word == "f") fontBeingDefined_ = static_cast<int>(parameter);

@@ -29,4 +29,20 @@ TEST(RtfReader, UnknownCodePageIsWestern) {
   EXPECT_EQ(Read("{\\rtf1\\ansi\\ansicpg99999 caf\\'e9}"), "café");
 }
 
+// "{\*\word": a destination the reader does not know, skipped with its
+// group; a star anywhere else hides nothing.
+TEST(RtfReader, StarsSkipOnlyUnknownDestinations) {
+  struct Case {
+    const char* rtf;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"{\\rtf1{\\*\\unknown hidden}shown}", "shown"},
+      {"{\\rtf1{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}", "link"},
+      {"{\\rtf1{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\*\\cs7 Only sentence.}}", "Only sentence."},
+      {"{\\rtf1{\\*\\cs7 \\b bold} after}", " after"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.rtf), c.text) << c.rtf;
+}
+
 }  // namespace
