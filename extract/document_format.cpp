@@ -24,15 +24,25 @@ bool LooksLikePdf(std::string_view bytes) {
 }
 
 // A zip holding an Office document names [Content_Types].xml in its
-// directory; an OpenDocument starts with the stored entry "mimetype". The
-// names are stored uncompressed, so no zip reading is needed to see them.
+// directory; an OpenDocument starts with the stored entry "mimetype", or,
+// when its writer put that elsewhere, has a manifest. The names are stored
+// uncompressed, so no zip reading is needed to see them.
 bool LooksLikeOfficeZip(std::string_view bytes) {
   if (!bytes.starts_with(std::string_view("PK\x03\x04", 4))) return false;
   constexpr size_t kNameAt = 30;
   if (bytes.size() > kNameAt &&
       bytes.substr(kNameAt).starts_with("mimetypeapplication/vnd.oasis.opendocument."))
     return true;
-  return bytes.find("[Content_Types].xml") != std::string_view::npos;
+  return bytes.find("[Content_Types].xml") != std::string_view::npos ||
+         bytes.find("META-INF/manifest.xml") != std::string_view::npos;
+}
+
+// Office documents with a password are kept in an OLE compound file whose
+// directory names the stream "EncryptedPackage" (in UTF-16).
+bool LooksLikeProtectedOffice(std::string_view bytes) {
+  constexpr std::string_view kOle("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  constexpr std::string_view kStream("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+  return bytes.starts_with(kOle) && bytes.find(kStream) != std::string_view::npos;
 }
 
 bool LooksLikeRtf(std::string_view bytes) {
@@ -58,6 +68,7 @@ DocumentFormat DetectFormat(std::string_view bytes, std::string_view type, std::
   if (LooksLikePdf(bytes)) return DocumentFormat::kPdf;
   if (LooksLikeOfficeZip(bytes)) return DocumentFormat::kZip;
   if (LooksLikeRtf(bytes)) return DocumentFormat::kRtf;
+  if (LooksLikeProtectedOffice(bytes)) return DocumentFormat::kProtected;
   // Binary bytes declared as text are still only listed.
   if (bytes.find('\0') != std::string_view::npos) return DocumentFormat::kNone;
   if (IsHtml(type, name)) return DocumentFormat::kHtml;

@@ -21,7 +21,13 @@ std::string DocumentText(DocumentFormat format, std::string_view bytes, size_t l
     case DocumentFormat::kNone:
     case DocumentFormat::kText:
     case DocumentFormat::kHtml:
+    case DocumentFormat::kProtected:
       break;
+  }
+  // A document read without fault but with no words says so: never a
+  // silent empty text (a scanned PDF, an empty form).
+  if (text.Text().find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+    throw ExtractionError("文字がありません");
   }
   return std::move(text.Text());
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <memory>
 
+#include "extract/document_format.h"
 #include "extract/extracted_text.h"
 
 void AppendPdfText(std::string_view bytes, ExtractedText& text) {
@@ -18,7 +19,9 @@ void AppendPdfText(std::string_view bytes, ExtractedText& text) {
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!document) throw ExtractionError("PDF を読めません");
-  if (document->is_locked()) throw ExtractionError("パスワードで保護されています");
+  if (document->is_locked()) throw ExtractionError(kProtectedReason);
+  // A page tree poppler cannot follow (a count of 2^31, a loop) gives none.
+  if (document->pages() <= 0) throw ExtractionError("ページを読めません");
   for (int i = 0; i < document->pages() && !text.Full(); ++i) {
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) continue;

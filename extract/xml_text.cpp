@@ -20,6 +20,14 @@ std::string_view View(const xmlChar* text) {
 
 }  // namespace
 
+std::string XmlEvent::attribute(const char* name, const char* ns) const {
+  xmlChar* value = ns == nullptr ? xmlTextReaderGetAttribute(reader, BAD_CAST name)
+                                 : xmlTextReaderGetAttributeNs(reader, BAD_CAST name, BAD_CAST ns);
+  std::string copy(View(value));
+  xmlFree(value);
+  return copy;
+}
+
 void ReadXml(std::string_view xml, const std::function<bool(const XmlEvent&)>& take) {
   if (xml.empty()) return;
   if (xml.size() > INT_MAX) throw ExtractionError("XML が大きすぎます");
@@ -28,12 +36,7 @@ void ReadXml(std::string_view xml, const std::function<bool(const XmlEvent&)>& t
                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!reader) throw ExtractionError("XML を読めません");
   xmlTextReaderPtr r = reader.get();
-  XmlEvent event{XmlEvent::kText, {}, {}, [r](const char* name) {
-                   xmlChar* value = xmlTextReaderGetAttribute(r, BAD_CAST name);
-                   std::string copy(View(value));
-                   xmlFree(value);
-                   return copy;
-                 }};
+  XmlEvent event{XmlEvent::kText, {}, {}, r};
   int status;
   while ((status = xmlTextReaderRead(r)) == 1) {
     int type = xmlTextReaderNodeType(r);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct _xmlTextReader;
+
 // One event of an XML document read as a stream: an element opens or
 // closes (an empty element does both), or text comes. Names are local
 // names, without their prefix.
@@ -13,9 +15,12 @@ struct XmlEvent {
   Kind kind;
   std::string_view name;  // the element's local name; empty for text
   std::string_view text;  // the text, for kText
-  // The value of an attribute of an opening element, by local name; empty
-  // when absent.
-  std::function<std::string(const char* name)> attribute;
+  // The value of an attribute of an opening element, empty when absent: by
+  // its name when it is in no namespace, else by its local name and
+  // namespace, never by the prefix a writer happened to choose.
+  std::string attribute(const char* name, const char* ns = nullptr) const;
+
+  _xmlTextReader* reader;
 };
 
 // Reads xml as a stream with libxml2 (no network, no external entities, no

@@ -3,6 +3,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 #include "extract/extracted_text.h"
 
 ZipArchive::ZipArchive(std::string_view bytes) {
@@ -13,18 +15,24 @@ ZipArchive::ZipArchive(std::string_view bytes) {
   if (archive_ == nullptr && source != nullptr) zip_source_free(source);
   zip_error_fini(&error);
   if (archive_ == nullptr) throw ExtractionError("壊れた zip です");
+  zip_int64_t count = zip_get_num_entries(archive_, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+    if (name == nullptr) continue;
+    std::string part(name);
+    std::replace(part.begin(), part.end(), '\\', '/');
+    entries_.emplace(std::move(part), static_cast<uint64_t>(i));
+  }
 }
 
 ZipArchive::~ZipArchive() { zip_discard(archive_); }
 
-bool ZipArchive::Has(const std::string& name) const {
-  return zip_name_locate(archive_, name.c_str(), 0) >= 0;
-}
+bool ZipArchive::Has(const std::string& name) const { return entries_.contains(name); }
 
 std::optional<std::string> ZipArchive::Read(const std::string& name) const {
-  zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
-  if (index < 0) return std::nullopt;
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  auto entry = entries_.find(name);
+  if (entry == entries_.end()) return std::nullopt;
+  zip_file_t* file = zip_fopen_index(archive_, entry->second, 0);
   if (file == nullptr) throw ExtractionError("壊れた zip です");
   std::string content;
   char buffer[1 << 16];

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@ class ZipArchive {
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
 
+  // Names are part names: "/" between folders, whichever of "/" and "\\"
+  // the writer used.
   bool Has(const std::string& name) const;
   // The unpacked entry, or nothing when there is no such entry. Throws
   // ExtractionError when it cannot be unpacked or unpacks beyond
@@ -27,4 +31,5 @@ class ZipArchive {
 
  private:
   zip* archive_ = nullptr;
+  std::map<std::string, uint64_t> entries_;  // by part name
 };

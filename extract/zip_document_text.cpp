@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ class SeparatedText {
   explicit SeparatedText(ExtractedText& text) : text_(text) {}
   void Add(std::string_view piece) {
     if (piece.empty()) return;
-    if (pending_ != End::kNone) text_.Append(pending_ == End::kCell ? "\t" : "\n");
+    if (pending_ != End::kNone && started_) text_.Append(pending_ == End::kCell ? "\t" : "\n");
     pending_ = End::kNone;
+    started_ = true;
     text_.Append(piece);
   }
   void Separate(End end) { pending_ = std::max(pending_, end); }
@@ -38,6 +40,7 @@ class SeparatedText {
  private:
   ExtractedText& text_;
   End pending_ = End::kNone;
+  bool started_ = false;  // no separator before the first piece
 };
 
 std::string Entry(const ZipArchive& zip, const std::string& name) {
@@ -70,43 +73,100 @@ void AppendOfficeXml(const std::string& xml, SeparatedText& out) {
   out.EndLine();
 }
 
+// The namespaces of relationship ids, transitional and strict.
+constexpr const char* kRelationshipNamespaces[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships"};
+constexpr const char* kTableNamespace = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr const char* kManifestNamespace = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
+
 // The folder of a part, for its relationships' relative targets.
 std::string FolderOf(const std::string& part) { return part.substr(0, part.rfind('/') + 1); }
 
-// The parts a part's relationships name, by id.
-std::map<std::string, std::string> Relationships(const ZipArchive& zip, const std::string& part) {
+// A relationship's target as a part name: from the package's root when it
+// starts with "/", else from the folder of the part that names it; "." and
+// ".." resolved, "\\" read as "/".
+std::string PartName(const std::string& folder, std::string target) {
+  std::replace(target.begin(), target.end(), '\\', '/');
+  std::string path = target.starts_with('/') ? target : folder + target;
+  std::vector<std::string> segments;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string segment = path.substr(start, end - start);
+    if (segment == ".." && !segments.empty()) segments.pop_back();
+    if (segment != ".." && segment != "." && !segment.empty()) segments.push_back(segment);
+    start = end + 1;
+  }
+  std::string name;
+  for (const std::string& segment : segments) name += (name.empty() ? "" : "/") + segment;
+  return name;
+}
+
+struct Relationship {
+  std::string type;
+  std::string part;
+};
+
+// The parts a part names in its relationships ("" for the package's own),
+// by id; links out of the package are left out.
+std::map<std::string, Relationship> Relationships(const ZipArchive& zip, const std::string& part) {
   std::string folder = FolderOf(part);
   std::string rels = folder + "_rels/" + part.substr(folder.size()) + ".rels";
-  std::map<std::string, std::string> targets;
+  std::map<std::string, Relationship> targets;
   ReadXml(Entry(zip, rels), [&](const XmlEvent& event) {
     if (event.kind != XmlEvent::kOpen || event.name != "Relationship") return true;
-    std::string target = event.attribute("Target");
-    targets[event.attribute("Id")] = target.starts_with('/') ? target.substr(1) : folder + target;
+    if (event.attribute("TargetMode") == "External") return true;
+    targets[event.attribute("Id")] = {event.attribute("Type"),
+                                      PartName(folder, event.attribute("Target"))};
     return true;
   });
   return targets;
 }
 
-// The parts listed in order in element `listed` of part, by their r:id.
+// Relationship types are URIs: the last segment tells the kind.
+bool TypeIs(const Relationship& relationship, std::string_view kind) {
+  return relationship.type.ends_with(std::string("/") + std::string(kind));
+}
+
+std::vector<std::string> PartsOfType(const ZipArchive& zip, const std::string& part,
+                                     std::string_view kind) {
+  std::vector<std::string> parts;
+  for (const auto& [id, relationship] : Relationships(zip, part)) {
+    if (TypeIs(relationship, kind)) parts.push_back(relationship.part);
+  }
+  return parts;
+}
+
+std::string RelationshipId(const XmlEvent& event) {
+  for (const char* ns : kRelationshipNamespaces) {
+    std::string id = event.attribute("id", ns);
+    if (!id.empty()) return id;
+  }
+  return {};
+}
+
+// The parts listed in order in element `listed` of a part, by their
+// relationship ids, with their names.
 std::vector<std::pair<std::string, std::string>> ListedParts(const ZipArchive& zip,
                                                              const std::string& part,
+                                                             const std::string& xml,
                                                              std::string_view listed) {
-  std::map<std::string, std::string> targets = Relationships(zip, part);
+  std::map<std::string, Relationship> targets = Relationships(zip, part);
   std::vector<std::pair<std::string, std::string>> parts;
-  ReadXml(Entry(zip, part), [&](const XmlEvent& event) {
+  ReadXml(xml, [&](const XmlEvent& event) {
     if (event.kind != XmlEvent::kOpen || event.name != listed) return true;
-    auto target = targets.find(event.attribute("r:id"));
-    if (target != targets.end()) parts.emplace_back(event.attribute("name"), target->second);
+    auto target = targets.find(RelationshipId(event));
+    if (target != targets.end()) parts.emplace_back(event.attribute("name"), target->second.part);
     return true;
   });
   return parts;
 }
 
-std::vector<std::string> SharedStrings(const ZipArchive& zip) {
+std::vector<std::string> SharedStrings(const std::string& xml) {
   std::vector<std::string> strings;
   bool inText = false;
   bool inReading = false;  // the phonetic reading of Japanese text, not its words
-  ReadXml(Entry(zip, "xl/sharedStrings.xml"), [&](const XmlEvent& event) {
+  ReadXml(xml, [&](const XmlEvent& event) {
     if (event.name == "rPh") inReading = event.kind == XmlEvent::kOpen;
     if (event.kind == XmlEvent::kText && inText && !inReading) {
       strings.back().append(event.text);
@@ -146,21 +206,87 @@ void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
   out.EndLine();
 }
 
-void AppendWorkbook(const ZipArchive& zip, SeparatedText& out) {
-  std::vector<std::string> shared = SharedStrings(zip);
-  for (const auto& [name, part] : ListedParts(zip, "xl/workbook.xml", "sheet")) {
+void AppendWorkbook(const ZipArchive& zip, const std::string& part, const std::string& xml,
+                    SeparatedText& out) {
+  std::vector<std::string> strings = PartsOfType(zip, part, "sharedStrings");
+  if (strings.empty()) strings.push_back(FolderOf(part) + "sharedStrings.xml");
+  std::vector<std::string> shared = SharedStrings(Entry(zip, strings.front()));
+  for (const auto& [name, sheet] : ListedParts(zip, part, xml, "sheet")) {
     if (out.Full()) return;
     out.Add(name);
     out.EndLine();
-    AppendSheet(Entry(zip, part), shared, out);
+    AppendSheet(Entry(zip, sheet), shared, out);
   }
 }
 
-void AppendPresentation(const ZipArchive& zip, SeparatedText& out) {
-  for (const auto& slide : ListedParts(zip, "ppt/presentation.xml", "sldId")) {
+// The words of a document outside its body, after it: headers, footers,
+// footnotes, endnotes and comments, each part once.
+void AppendWordsAside(const ZipArchive& zip, const std::string& part, SeparatedText& out) {
+  std::map<std::string, Relationship> related = Relationships(zip, part);
+  for (const char* kind : {"header", "footer", "footnotes", "endnotes", "comments"}) {
+    std::set<std::string> parts;
+    for (const auto& [id, relationship] : related) {
+      if (TypeIs(relationship, kind)) parts.insert(relationship.part);
+    }
+    for (const std::string& aside : parts) {
+      if (out.Full()) return;
+      AppendOfficeXml(Entry(zip, aside), out);
+    }
+  }
+}
+
+// Each slide, then its speaker notes.
+void AppendPresentation(const ZipArchive& zip, const std::string& part, const std::string& xml,
+                        SeparatedText& out) {
+  for (const auto& slide : ListedParts(zip, part, xml, "sldId")) {
     if (out.Full()) return;
     AppendOfficeXml(Entry(zip, slide.second), out);
+    for (const std::string& notes : PartsOfType(zip, slide.second, "notesSlide")) {
+      AppendOfficeXml(Entry(zip, notes), out);
+    }
   }
+}
+
+// The main part of an Office document: where the package's relationships
+// say (at the root of the zip, say), else where Office puts it.
+std::string MainPart(const ZipArchive& zip) {
+  for (const std::string& part : PartsOfType(zip, "", "officeDocument")) {
+    if (zip.Has(part)) return part;
+  }
+  for (const char* part : {"word/document.xml", "xl/workbook.xml", "ppt/presentation.xml"}) {
+    if (zip.Has(part)) return part;
+  }
+  return {};
+}
+
+// What a part holds: the local name of its root element.
+std::string RootName(const std::string& xml) {
+  std::string root;
+  ReadXml(xml, [&](const XmlEvent& event) {
+    if (event.kind == XmlEvent::kOpen) root = event.name;
+    return root.empty();
+  });
+  return root;
+}
+
+// An Office document by the kind of its main part; false when it is none
+// of a kind read.
+bool AppendOfficeDocument(const ZipArchive& zip, SeparatedText& out) {
+  std::string part = MainPart(zip);
+  if (part.empty()) return false;
+  std::string xml = Entry(zip, part);
+  std::string root = RootName(xml);
+  if (root == "document") {
+    AppendOfficeXml(xml, out);
+    AppendWordsAside(zip, part, out);
+  } else if (root == "workbook") {
+    AppendWorkbook(zip, part, xml, out);
+  } else if (root == "presentation") {
+    AppendPresentation(zip, part, xml, out);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // Text of an OpenDocument paragraph as it reads: each run of white space
@@ -178,23 +304,47 @@ std::string CollapsedSpace(std::string_view text) {
   return out;
 }
 
-// OpenDocument's content.xml: text in paragraphs and headings, never the
-// white space that lays out the XML between them; spreadsheet cells and
-// rows as in Office documents, each sheet led by its name.
-void AppendOpenDocument(const ZipArchive& zip, SeparatedText& out) {
-  bool sheets = Entry(zip, "mimetype").find("spreadsheet") != std::string::npos;
+// The media type of an OpenDocument: its mimetype entry, wherever it lies
+// in the zip, else what the manifest says of the document's root.
+std::string OpenDocumentType(const ZipArchive& zip) {
+  std::string type = Entry(zip, "mimetype");
+  if (!type.empty()) return type;
+  ReadXml(Entry(zip, "META-INF/manifest.xml"), [&](const XmlEvent& event) {
+    if (event.kind == XmlEvent::kOpen && event.name == "file-entry" &&
+        event.attribute("full-path", kManifestNamespace) == "/") {
+      type = event.attribute("media-type", kManifestNamespace);
+    }
+    return type.empty();
+  });
+  return type;
+}
+
+bool IsPageMargin(std::string_view name) {
+  return name == "header" || name == "footer" || name == "header-left" || name == "footer-left" ||
+         name == "header-first" || name == "footer-first";
+}
+
+// An OpenDocument part: text in paragraphs and headings, never the white
+// space that lays out the XML between them; spreadsheet cells and rows as
+// in Office documents, each sheet led by its name. Of styles.xml
+// (everywhere false) only the page headers and footers have words.
+void AppendOpenDocumentXml(const std::string& xml, bool sheets, bool everywhere,
+                           SeparatedText& out) {
   int paragraphs = 0;  // open paragraphs and headings (a note's paragraph lies in one)
-  ReadXml(Entry(zip, "content.xml"), [&](const XmlEvent& event) {
+  int margins = 0;     // open page headers and footers
+  ReadXml(xml, [&](const XmlEvent& event) {
     bool open = event.kind == XmlEvent::kOpen;
     bool close = event.kind == XmlEvent::kClose;
     bool paragraph = event.name == "p" || event.name == "h";
+    if (IsPageMargin(event.name)) margins = std::max(margins + (open ? 1 : -1), 0);
+    if (!everywhere && margins == 0) return true;
     if (event.kind == XmlEvent::kText) {
-      if (paragraphs > 0) out.Add(CollapsedSpace(event.text));
+      if (paragraphs > 0 && (everywhere || margins > 0)) out.Add(CollapsedSpace(event.text));
     } else if (open && paragraph) {
       ++paragraphs;
     } else if (open && event.name == "table" && sheets) {
       out.Separate(End::kParagraph);
-      out.Add(event.attribute("table:name"));
+      out.Add(event.attribute("name", kTableNamespace));
       out.Separate(End::kParagraph);
     } else if (open && event.name == "tab") {
       out.Add("\t");
@@ -215,20 +365,19 @@ void AppendOpenDocument(const ZipArchive& zip, SeparatedText& out) {
   out.EndLine();
 }
 
+// The body, then the headers and footers of the pages.
+void AppendOpenDocument(const ZipArchive& zip, SeparatedText& out) {
+  bool sheets = OpenDocumentType(zip).find("spreadsheet") != std::string::npos;
+  AppendOpenDocumentXml(Entry(zip, "content.xml"), sheets, true, out);
+  AppendOpenDocumentXml(Entry(zip, "styles.xml"), false, false, out);
+}
+
 }  // namespace
 
 void AppendZipDocumentText(std::string_view bytes, ExtractedText& text) {
   ZipArchive zip(bytes);
   SeparatedText out(text);
-  if (zip.Has("word/document.xml")) {
-    AppendOfficeXml(Entry(zip, "word/document.xml"), out);
-  } else if (zip.Has("xl/workbook.xml")) {
-    AppendWorkbook(zip, out);
-  } else if (zip.Has("ppt/presentation.xml")) {
-    AppendPresentation(zip, out);
-  } else if (zip.Has("content.xml")) {
-    AppendOpenDocument(zip, out);
-  } else {
-    throw ExtractionError("文書の入っていない zip です");
-  }
+  if (AppendOfficeDocument(zip, out)) return;
+  if (!zip.Has("content.xml")) throw ExtractionError("文書の入っていない zip です");
+  AppendOpenDocument(zip, out);
 }

@@ -83,6 +83,8 @@ std::future<std::string> AttachmentText::Text(std::string bytes, std::string_vie
       return Ready(Lines(charsets.ToUtf8(bytes, charset)));
     case DocumentFormat::kHtml:
       return Ready(Lines(HtmlToText(charsets.ToUtf8(bytes, charset))));
+    case DocumentFormat::kProtected:
+      return Ready(Answer({false, kProtectedReason}));
     case DocumentFormat::kPdf:
     case DocumentFormat::kZip:
     case DocumentFormat::kRtf:

@@ -31,6 +31,11 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       {"bomb.docx", DocumentFormat::kZip, nullptr},
       {"truncated.docx", DocumentFormat::kZip, nullptr},
       {"encrypted.pdf", DocumentFormat::kPdf, nullptr},
+      {"asides.docx", DocumentFormat::kZip, "本文です。\n社外秘\n一頁\n脚注の言葉\n確認済み\n"},
+      {"package.xlsx", DocumentFormat::kZip, "名簿\n氏名\n佐藤\n"},
+      {"manifest_only.ods", DocumentFormat::kZip, "集計\n値\n頁の見出し\n頁の脚\n"},
+      {"blank.pdf", DocumentFormat::kPdf, nullptr},
+      {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
   };
   for (const Case& c : cases) {
     std::string bytes = ReadFile(FixturePath(std::string("attachments/") + c.fixture));

@@ -123,6 +123,24 @@ TEST(AttachmentText, EachFormatGivesItsText) {
        "[添付ファイルの文字を取り出せません: 壊れた zip です]\n"},
       {"bomb.docx", "application/octet-stream", "bomb.docx",
        "[添付ファイルの文字を取り出せません: 展開すると大きすぎます]\n"},
+      // Words beside the body: headers, footers, notes, comments.
+      {"asides.docx", "application/octet-stream", "a.docx",
+       "本文です。\n社外秘\n一頁\n脚注の言葉\n確認済み\n"},
+      {"notes.pptx", "application/octet-stream", "n.pptx",
+       "新製品の紹介\n発売は四月\n価格は未定と話す\n第二部\nまとめ\n"},
+      // Packages laid out otherwise: found by their relationships and
+      // namespaces, never by fixed places and prefixes.
+      {"package.xlsx", "application/octet-stream", "p.xlsx", "名簿\n氏名\n佐藤\n"},
+      {"late_mimetype.odt", "application/octet-stream", "l.odt",
+       "本文の段落\n頁の見出し\n頁の脚\n"},
+      {"manifest_only.ods", "application/octet-stream", "m.ods", "集計\n値\n頁の見出し\n頁の脚\n"},
+      // No words: always a reason.
+      {"protected.docx", "application/octet-stream", "p.docx",
+       "[添付ファイルの文字を取り出せません: パスワードで保護されています]\n"},
+      {"blank.pdf", "application/pdf", "b.pdf",
+       "[添付ファイルの文字を取り出せません: 文字がありません]\n"},
+      {"no_pages.pdf", "application/pdf", "n.pdf",
+       "[添付ファイルの文字を取り出せません: ページを読めません]\n"},
   };
   for (const Case& c : cases) {
     Attachment a{Fixture(c.fixture), c.type, c.name};
