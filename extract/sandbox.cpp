@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "extract/read_confinement.h"
+#include "rtf/rtf_reader.h"
 
 namespace {
 
@@ -134,11 +135,12 @@ void SortOnce() {
 }  // namespace
 
 // What the parsers would load later, loaded while loading code is still
-// allowed: the iconv modules of poppler's UTF-16 and of the RTF reader's
-// usual code pages (held open for the process's life), the time zone, the
-// memory size qsort asks for.
+// allowed: the iconv modules of poppler's UTF-16 and of every Windows code
+// page an RTF document may name (held open for the process's life), the
+// time zone, the memory size qsort asks for.
 void LoadAhead() {
-  for (const char* charset : {"UTF-16", "CP932", "CP1252"}) iconv_open("UTF-8", charset);
+  iconv_open("UTF-8", "UTF-16");
+  for (const std::string& charset : RtfCharsets()) iconv_open("UTF-8", charset.c_str());
   tzset();
   SortOnce();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,12 +91,10 @@ std::string PartName(const std::string& folder, std::string target) {
   std::replace(target.begin(), target.end(), '\\', '/');
   std::string path = target.starts_with('/') ? target : folder + target;
   std::vector<std::string> segments;
-  for (size_t start = 0; start <= path.size();) {
-    size_t end = std::min(path.find('/', start), path.size());
-    std::string segment = path.substr(start, end - start);
+  std::istringstream in(path);
+  for (std::string segment; std::getline(in, segment, '/');) {
     if (segment == ".." && !segments.empty()) segments.pop_back();
     if (segment != ".." && segment != "." && !segment.empty()) segments.push_back(segment);
-    start = end + 1;
   }
   std::string name;
   for (const std::string& segment : segments) name += (name.empty() ? "" : "/") + segment;
@@ -310,8 +309,7 @@ std::string OpenDocumentType(const ZipArchive& zip) {
   std::string type = Entry(zip, "mimetype");
   if (!type.empty()) return type;
   ReadXml(Entry(zip, "META-INF/manifest.xml"), [&](const XmlEvent& event) {
-    if (event.kind == XmlEvent::kOpen && event.name == "file-entry" &&
-        event.attribute("full-path", kManifestNamespace) == "/") {
+    if (event.name == "file-entry" && event.attribute("full-path", kManifestNamespace) == "/") {
       type = event.attribute("media-type", kManifestNamespace);
     }
     return type.empty();

@@ -21,11 +21,12 @@ constexpr int kWesternCodePage = 1252;
 
 // The Windows code page of an RTF character set (\fcharsetN); 0 for the
 // document's own code page.
+const std::map<int, int> kCodePages = {
+    {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361},
+    {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+    {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+
 int CodePageOfCharset(int charset) {
-  static const std::map<int, int> kCodePages = {
-      {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361},
-      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
-      {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
   auto found = kCodePages.find(charset);
   return found == kCodePages.end() ? 0 : found->second;
 }
@@ -422,3 +423,10 @@ RtfFormat RtfReader::Format() const {
 }  // namespace
 
 bool ReadRtf(std::string_view bytes, RtfSink& sink) { return RtfReader(bytes, sink).Read(); }
+
+std::vector<std::string> RtfCharsets() {
+  std::vector<std::string> charsets;
+  for (const auto& [charset, codePage] : kCodePages)
+    charsets.push_back("CP" + std::to_string(codePage));
+  return charsets;
+}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct RtfColor {
   int red = 0;
@@ -37,3 +39,7 @@ class RtfSink {
 // do not start with "{\rtf", their groups do not balance, nest too deeply or
 // an escape is cut off.
 bool ReadRtf(std::string_view bytes, RtfSink& sink);
+
+// The iconv names of the code pages the font character sets of RTF name,
+// for a reader that must load its converters before it is confined.
+std::vector<std::string> RtfCharsets();

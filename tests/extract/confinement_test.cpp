@@ -52,20 +52,25 @@ TEST(Confinement, ForbiddenActionsStopTheChild) {
 // blocks has poppler sort them with the C library's qsort, which asks the
 // system its memory size the first time it sorts more than a kilobyte; text
 // in a predefined Japanese CMap is known only by poppler's character maps,
-// the one folder the reader may read.
+// the one folder the reader may read; a Central European RTF needs the
+// converter of its code page, which cannot be loaded once confined.
 TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
   struct Case {
-    const char* fixture;
+    DocumentFormat format;
+    std::string bytes;
     const char* words;
   };
-  const Case cases[] = {{"crowded.pdf", "語9"}, {"shift_jis.pdf", "合計金額は十二万円です。"}};
+  const Case cases[] = {
+      {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/crowded.pdf")), "語9"},
+      {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/shift_jis.pdf")),
+       "合計金額は十二万円です。"},
+      {DocumentFormat::kRtf, "{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}", "zażółć"},
+  };
   ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::seconds(20));
   for (const Case& c : cases) {
-    ExtractionResult result =
-        extractor.Extract(DocumentFormat::kPdf,
-                          ReadFile(FixturePath(std::string("attachments/") + c.fixture)), kLimit);
-    EXPECT_TRUE(result.ok) << c.fixture << ": " << result.text;
-    EXPECT_THAT(result.text, HasSubstr(c.words)) << c.fixture;
+    ExtractionResult result = extractor.Extract(c.format, c.bytes, kLimit);
+    EXPECT_TRUE(result.ok) << c.words << ": " << result.text;
+    EXPECT_THAT(result.text, HasSubstr(c.words));
   }
 }
 
