@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/cell_display.h"
 #include "extract/extracted_text.h"
 #include "extract/xml_text.h"
 #include "extract/zip_archive.h"
@@ -179,20 +180,34 @@ std::vector<std::string> SharedStrings(const std::string& xml) {
   return strings;
 }
 
+// How a workbook shows its numbers: the number format of each cell style,
+// and whether its dates count from 1904.
+struct CellFormats {
+  std::vector<std::string> ofStyle;
+  bool from1904 = false;
+
+  std::string_view Of(const std::string& style) const {
+    size_t index = std::strtoul(style.c_str(), nullptr, 10);
+    return index < ofStyle.size() ? std::string_view(ofStyle[index]) : std::string_view();
+  }
+};
+
 void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
-                 SeparatedText& out) {
+                 const CellFormats& formats, SeparatedText& out) {
   std::string type;
+  std::string style;
   bool inValue = false;
   ReadXml(xml, [&](const XmlEvent& event) {
     if (event.kind == XmlEvent::kText && inValue) {
       if (type != "s") {
-        out.Add(event.text);
+        out.Add(ShownCell(event.text, type, formats.Of(style), formats.from1904));
         return !out.Full();
       }
       size_t index = std::strtoul(std::string(event.text).c_str(), nullptr, 10);
       if (index < shared.size()) out.Add(shared[index]);
     } else if (event.name == "c" && event.kind == XmlEvent::kOpen) {
       type = event.attribute("t");
+      style = event.attribute("s");
     } else if (event.name == "v" || event.name == "t") {
       inValue = event.kind == XmlEvent::kOpen;
     } else if (event.name == "c" && event.kind == XmlEvent::kClose) {
@@ -205,16 +220,32 @@ void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
   out.EndLine();
 }
 
+// The number formats of a workbook: its styles part, and its date system.
+CellFormats FormatsOf(const ZipArchive& zip, const std::string& part, const std::string& xml) {
+  CellFormats formats;
+  for (const std::string& styles : PartsOfType(zip, part, "styles")) {
+    formats.ofStyle = StyleFormats(Entry(zip, styles));
+  }
+  ReadXml(xml, [&](const XmlEvent& event) {
+    if (event.kind != XmlEvent::kOpen || event.name != "workbookPr") return true;
+    std::string date1904 = event.attribute("date1904");
+    formats.from1904 = date1904 == "1" || date1904 == "true";
+    return false;
+  });
+  return formats;
+}
+
 void AppendWorkbook(const ZipArchive& zip, const std::string& part, const std::string& xml,
                     SeparatedText& out) {
   std::vector<std::string> strings = PartsOfType(zip, part, "sharedStrings");
   if (strings.empty()) strings.push_back(FolderOf(part) + "sharedStrings.xml");
   std::vector<std::string> shared = SharedStrings(Entry(zip, strings.front()));
+  CellFormats formats = FormatsOf(zip, part, xml);
   for (const auto& [name, sheet] : ListedParts(zip, part, xml, "sheet")) {
     if (out.Full()) return;
     out.Add(name);
     out.EndLine();
-    AppendSheet(Entry(zip, sheet), shared, out);
+    AppendSheet(Entry(zip, sheet), shared, formats, out);
   }
 }
 

@@ -130,7 +130,8 @@ TEST(AttachmentText, EachFormatGivesItsText) {
        "新製品の紹介\n発売は四月\n価格は未定と話す\n第二部\nまとめ\n"},
       // Packages laid out otherwise: found by their relationships and
       // namespaces, never by fixed places and prefixes.
-      {"package.xlsx", "application/octet-stream", "p.xlsx", "名簿\n氏名\n佐藤\n"},
+      {"package.xlsx", "application/octet-stream", "p.xlsx",
+       "名簿\n氏名\n佐藤\n2021/1/1\t2021年1月1日 12:00\tTRUE\t1234.5\n"},
       {"late_mimetype.odt", "application/octet-stream", "l.odt",
        "本文の段落\n頁の見出し\n頁の脚\n"},
       {"manifest_only.ods", "application/octet-stream", "m.ods", "集計\n値\n頁の見出し\n頁の脚\n"},
