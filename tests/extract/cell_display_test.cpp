@@ -21,6 +21,7 @@ TEST(CellDisplay, ShowsCellsAsTheSpreadsheetDoes) {
       {"44197.5", "", "yyyy-mm-dd hh:mm:ss", false, "2021-01-01 12:00:00"},
       {"44197", "", "[$-F800]dddd, mmmm dd, yyyy", false, "Friday, January 01, 2021"},
       {"44197", "", "[Red]d-mmm-yy;@", false, "1-Jan-21"},
+      {"44197", "", "yyyy\\年m\\月", false, "2021年1月"},
       {"0.75", "", "h:mm AM/PM", false, "6:00 PM"},
       {"0.0006944444", "", "mm:ss", false, "01:00"},
       {"1.5", "", "[h]:mm:ss", false, "36:00:00"},
@@ -46,6 +47,22 @@ TEST(CellDisplay, ShowsCellsAsTheSpreadsheetDoes) {
     EXPECT_EQ(ShownCell(c.value, c.type, c.format, c.from1904), c.shown)
         << c.value << " as " << c.format;
   }
+}
+
+// Each cell style's format: custom codes by their id, built-in dates (the
+// Japanese era ones among them), nothing for the rest; styles with children
+// as Excel writes them.
+TEST(CellDisplay, StyleFormatsByTheirIds) {
+  const std::string styles =
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yy.mm\"/></numFmts>"
+      "<cellStyleXfs><xf numFmtId=\"22\"/></cellStyleXfs><cellXfs>"
+      "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"><alignment horizontal=\"left\"/></xf>"
+      "<xf numFmtId=\"164\"/><xf numFmtId=\"26\"/><xf numFmtId=\"27\"/><xf numFmtId=\"58\"/>"
+      "<xf numFmtId=\"59\"/></cellXfs></styleSheet>";
+  const std::vector<std::string> expected = {"",         "yyyy/m/d", "yy.mm", "",
+                                             "yyyy/m/d", "yyyy/m/d", ""};
+  EXPECT_EQ(StyleFormats(styles), expected);
 }
 
 }  // namespace
