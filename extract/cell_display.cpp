@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -194,13 +195,17 @@ std::string ShownCell(std::string_view value, std::string_view type, std::string
                       bool from1904) {
   if (type == "b") return value == "1" ? "TRUE" : value == "0" ? "FALSE" : std::string(value);
   if (!type.empty() && type != "n") return std::string(value);
-  if (!IsDateFormat(format)) return std::string(value);
   std::string number(value);
   char* end = nullptr;
-  double serial = std::strtod(number.c_str(), &end);
+  double stored = std::strtod(number.c_str(), &end);
+  if (end == number.c_str() || *end != '\0' || !std::isfinite(stored)) return number;
   // Dates before 1900 or past 9999 are shown as numbers by spreadsheets too.
-  if (end == number.c_str() || *end != '\0' || !(serial >= 0 && serial < 2958466)) {
-    return number;
+  if (IsDateFormat(format) && stored >= 0 && stored < 2958466) {
+    return ShownDate(format, FromSerial(stored, from1904));
   }
-  return ShownDate(format, FromSerial(serial, from1904));
+  // A number to the 15 digits a spreadsheet keeps: 0.05, not the
+  // 4.9999999999999975E-2 some writers store.
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.15G", stored);
+  return shown;
 }

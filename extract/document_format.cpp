@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -16,6 +17,23 @@ bool HasExtension(std::string_view name, std::initializer_list<std::string_view>
   return std::any_of(extensions.begin(), extensions.end(), [name](std::string_view extension) {
     return EndsWithNoCase(name, extension);
   });
+}
+
+// Writers differ in the case of "[Content_Types].xml": each "].xml" (found
+// as fast as any exact text) is looked at without case.
+bool NamesContentTypes(std::string_view bytes) {
+  constexpr std::string_view kName = "[content_types].xml";
+  constexpr size_t kBefore = kName.size() - 5;
+  for (size_t at = bytes.find("].xml", kBefore); at != std::string_view::npos;
+       at = bytes.find("].xml", at + 1)) {
+    std::string_view name = bytes.substr(at - kBefore, kName.size());
+    if (std::equal(name.begin(), name.end(), kName.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // PDF readers accept the header anywhere in the first kilobyte.
@@ -33,8 +51,7 @@ bool LooksLikeOfficeZip(std::string_view bytes) {
   if (bytes.size() > kNameAt &&
       bytes.substr(kNameAt).starts_with("mimetypeapplication/vnd.oasis.opendocument."))
     return true;
-  return bytes.find("[Content_Types].xml") != std::string_view::npos ||
-         bytes.find("META-INF/manifest.xml") != std::string_view::npos;
+  return NamesContentTypes(bytes) || bytes.find("META-INF/manifest.xml") != std::string_view::npos;
 }
 
 // Office documents with a password are kept in an OLE compound file whose

@@ -4,8 +4,23 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "extract/extracted_text.h"
+
+namespace {
+
+// Part names are compared as the packaging format says: "\\" read as "/",
+// ASCII letters without case.
+std::string PartKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return key;
+}
+
+}  // namespace
 
 ZipArchive::ZipArchive(std::string_view bytes) {
   zip_error_t error;
@@ -19,18 +34,16 @@ ZipArchive::ZipArchive(std::string_view bytes) {
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
     if (name == nullptr) continue;
-    std::string part(name);
-    std::replace(part.begin(), part.end(), '\\', '/');
-    entries_.emplace(std::move(part), static_cast<uint64_t>(i));
+    entries_.emplace(PartKey(name), static_cast<uint64_t>(i));
   }
 }
 
 ZipArchive::~ZipArchive() { zip_discard(archive_); }
 
-bool ZipArchive::Has(const std::string& name) const { return entries_.contains(name); }
+bool ZipArchive::Has(const std::string& name) const { return entries_.contains(PartKey(name)); }
 
 std::optional<std::string> ZipArchive::Read(const std::string& name) const {
-  auto entry = entries_.find(name);
+  auto entry = entries_.find(PartKey(name));
   if (entry == entries_.end()) return std::nullopt;
   zip_file_t* file = zip_fopen_index(archive_, entry->second, 0);
   if (file == nullptr) throw ExtractionError("壊れた zip です");

@@ -20,7 +20,7 @@ class ZipArchive {
   ZipArchive& operator=(const ZipArchive&) = delete;
 
   // Names are part names: "/" between folders, whichever of "/" and "\\"
-  // the writer used.
+  // the writer used, and letters in either case.
   bool Has(const std::string& name) const;
   // The unpacked entry, or nothing when there is no such entry. Throws
   // ExtractionError when it cannot be unpacked or unpacks beyond

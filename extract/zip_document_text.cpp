@@ -54,12 +54,15 @@ std::string Entry(const ZipArchive& zip, const std::string& name) {
 // slides) and the shared strings of a workbook: their text is in <t>.
 void AppendOfficeXml(const std::string& xml, SeparatedText& out) {
   bool inText = false;
+  int fallbacks = 0;  // open mc:Fallback: the same content again, for older readers
   ReadXml(xml, [&](const XmlEvent& event) {
+    if (event.name == "Fallback") fallbacks += event.kind == XmlEvent::kOpen ? 1 : -1;
+    if (fallbacks > 0 || event.name == "Fallback") return true;
     if (event.kind == XmlEvent::kText) {
       if (inText) out.Add(event.text);
     } else if (event.name == "t") {
       inText = event.kind == XmlEvent::kOpen;
-    } else if (event.kind == XmlEvent::kOpen && event.name == "tab") {
+    } else if (event.kind == XmlEvent::kOpen && (event.name == "tab" || event.name == "ptab")) {
       out.Add("\t");
     } else if (event.kind == XmlEvent::kOpen && (event.name == "br" || event.name == "cr")) {
       out.Separate(End::kParagraph);
@@ -361,12 +364,14 @@ void AppendOpenDocumentXml(const std::string& xml, bool sheets, bool everywhere,
                            SeparatedText& out) {
   int paragraphs = 0;  // open paragraphs and headings (a note's paragraph lies in one)
   int margins = 0;     // open page headers and footers
+  int changes = 0;     // open records of tracked changes: deleted text among them
   ReadXml(xml, [&](const XmlEvent& event) {
     bool open = event.kind == XmlEvent::kOpen;
     bool close = event.kind == XmlEvent::kClose;
     bool paragraph = event.name == "p" || event.name == "h";
     if (IsPageMargin(event.name)) margins = std::max(margins + (open ? 1 : -1), 0);
-    if (!everywhere && margins == 0) return true;
+    if (event.name == "tracked-changes") changes = std::max(changes + (open ? 1 : -1), 0);
+    if ((!everywhere && margins == 0) || changes > 0) return true;
     if (event.kind == XmlEvent::kText) {
       if (paragraphs > 0 && (everywhere || margins > 0)) out.Add(CollapsedSpace(event.text));
     } else if (open && paragraph) {

@@ -26,6 +26,11 @@ const std::map<int, int> kCodePages = {
     {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
     {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
 
+// iconv's name of a Windows code page: Mac Roman has no "CP" name.
+std::string IconvName(int codePage) {
+  return codePage == 10000 ? "MACINTOSH" : "CP" + std::to_string(codePage);
+}
+
 int CodePageOfCharset(int charset) {
   auto found = kCodePages.find(charset);
   return found == kCodePages.end() ? 0 : found->second;
@@ -147,9 +152,16 @@ bool RtfReader::Read() {
       Flush();
       if (states_.empty()) return false;
       if (State().destination == Destination::kFontTable) fontBeingDefined_ = -1;
+      GroupState closed = State();
       states_.pop_back();
       toSkip_ = 0;
-      if (states_.empty()) return true;
+      if (states_.empty()) {
+        // A stray "}" that some writers leave closes the document early:
+        // when the document's own last "}" is still to come, the text up to
+        // it is still the document's.
+        if (in_.find('}', at_) == std::string_view::npos) return true;
+        states_.push_back(closed);
+      }
     } else if (c == '\\') {
       if (!ReadControl()) return false;
     } else if (c != '\r' && c != '\n') {
@@ -322,6 +334,8 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
 bool RtfReader::ApplyDocumentWord(const std::string& word, long parameter) {
   if (word == "ansicpg") {
     codePage_ = static_cast<int>(parameter);
+  } else if (word == "mac" || word == "pc" || word == "pca") {
+    codePage_ = word == "mac" ? 10000 : word == "pc" ? 437 : 850;
   } else if (word == "deff") {
     defaultFont_ = static_cast<int>(parameter);
   } else {
@@ -400,11 +414,11 @@ std::string RtfReader::Charset() {
   if (codePage == 0) codePage = codePage_;
   auto known = knownCodePages_.find(codePage);
   if (known == knownCodePages_.end()) {
-    bool ok = DecodeToUtf8({}, ("CP" + std::to_string(codePage)).c_str(), true).has_value();
+    bool ok = DecodeToUtf8({}, IconvName(codePage).c_str(), true).has_value();
     known = knownCodePages_.emplace(codePage, ok).first;
   }
   if (!known->second) codePage = kWesternCodePage;
-  return "CP" + std::to_string(codePage);
+  return IconvName(codePage);
 }
 
 RtfFormat RtfReader::Format() const {
@@ -426,7 +440,7 @@ bool ReadRtf(std::string_view bytes, RtfSink& sink) { return RtfReader(bytes, si
 
 std::vector<std::string> RtfCharsets() {
   std::vector<std::string> charsets;
-  for (const auto& [charset, codePage] : kCodePages)
-    charsets.push_back("CP" + std::to_string(codePage));
+  for (const auto& [charset, codePage] : kCodePages) charsets.push_back(IconvName(codePage));
+  charsets.push_back(IconvName(850));  // \pca
   return charsets;
 }

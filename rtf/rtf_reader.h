@@ -35,9 +35,10 @@ class RtfSink {
 // Reads an RTF document into sink: paragraphs and line breaks, bold,
 // italic, underline, font size, colours, font character sets (Shift-JIS for
 // \fcharset128 and \ansicpg932), \uN with \ucN; other destinations are
-// skipped. Returns false, with what was read so far given, when the bytes
-// do not start with "{\rtf", their groups do not balance, nest too deeply or
-// an escape is cut off.
+// skipped; a "}" too many, which closes the document before its last "}",
+// is passed over. Returns false, with what was read so far given, when the
+// bytes do not start with "{\rtf", a group is left open, groups nest too
+// deeply or an escape is cut off.
 bool ReadRtf(std::string_view bytes, RtfSink& sink);
 
 // The iconv names of the code pages the font character sets of RTF name,

@@ -36,6 +36,10 @@ TEST(CellDisplay, ShowsCellsAsTheSpreadsheetDoes) {
       // Not dates: numbers, text, formats without date letters, values no
       // date can have.
       {"1234.5", "", "#,##0.00", false, "1234.5"},
+      // Numbers to the 15 digits a spreadsheet keeps.
+      {"4.9999999999999975E-2", "", "", false, "0.05"},
+      {"3.0000000000000002E-104", "", "General", false, "3E-104"},
+      {"1000.0", "n", "", false, "1000"},
       {"12", "", "General", false, "12"},
       {"1500", "", "0.00E+00", false, "1500"},
       {"44197", "str", "yyyy/m/d", false, "44197"},

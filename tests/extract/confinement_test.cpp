@@ -65,6 +65,7 @@ TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
       {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/shift_jis.pdf")),
        "合計金額は十二万円です。"},
       {DocumentFormat::kRtf, "{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}", "zażółć"},
+      {DocumentFormat::kRtf, "{\\rtf1\\mac lanc\\'8e}", "lancé"},
   };
   ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::seconds(20));
   for (const Case& c : cases) {

@@ -125,7 +125,7 @@ TEST(AttachmentText, EachFormatGivesItsText) {
        "[添付ファイルの文字を取り出せません: 展開すると大きすぎます]\n"},
       // Words beside the body: headers, footers, notes, comments.
       {"asides.docx", "application/octet-stream", "a.docx",
-       "本文です。\n社外秘\n一頁\n脚注の言葉\n確認済み\n"},
+       "本文です。\n枠の中\n社外秘\n左端\t一頁\n脚注の言葉\n確認済み\n"},
       {"notes.pptx", "application/octet-stream", "n.pptx",
        "新製品の紹介\n発売は四月\n価格は未定と話す\n第二部\nまとめ\n"},
       // Packages laid out otherwise: found by their relationships and

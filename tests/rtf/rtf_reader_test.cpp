@@ -45,4 +45,12 @@ TEST(RtfReader, StarsSkipOnlyUnknownDestinations) {
   for (const Case& c : cases) EXPECT_EQ(Read(c.rtf), c.text) << c.rtf;
 }
 
+// Documents as some writers leave them: a "}" too many before the end,
+// the Mac and DOS code pages.
+TEST(RtfReader, DocumentsAsWritersLeaveThem) {
+  EXPECT_EQ(Read("{\\rtf1 a}} b}"), "a b");
+  EXPECT_EQ(Read("{\\rtf1\\mac lanc\\'8e}"), "lancé");
+  EXPECT_EQ(Read("{\\rtf1\\pca lanc\\'82}"), "lancé");
+}
+
 }  // namespace
