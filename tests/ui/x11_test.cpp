@@ -381,7 +381,13 @@ QRect ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
     fitted();
   }
   EXPECT_FALSE(frame.isNull()) << name << " has no frame: is a window manager running?";
-  EXPECT_TRUE(fits) << name << " frame " << Described(frame) << " on " << Described(area);
+  // The program's own idea of the frame beside the server's: they differ
+  // when a request of the program's was not taken.
+  QRect own = window->frameGeometry();
+  qreal ratio = window->devicePixelRatioF();
+  EXPECT_TRUE(fits) << name << " frame " << Described(frame) << " on " << Described(area)
+                    << "; the program holds "
+                    << Described(QRect(own.topLeft() * ratio, own.size() * ratio));
   for (QWidget* up = control->parentWidget(); up != nullptr; up = up->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(control);
   }
