@@ -66,6 +66,7 @@ TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
        "合計金額は十二万円です。"},
       {DocumentFormat::kRtf, "{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}", "zażółć"},
       {DocumentFormat::kRtf, "{\\rtf1\\mac lanc\\'8e}", "lancé"},
+      {DocumentFormat::kRtf, "{\\rtf1\\pca lanc\\'82}", "lancé"},
   };
   ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::seconds(20));
   for (const Case& c : cases) {
