@@ -35,6 +35,9 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
        "本文です。\n枠の中\n社外秘\n左端\t一頁\n脚注の言葉\n確認済み\n"},
       {"package.xlsx", DocumentFormat::kZip,
        "名簿\n氏名\n佐藤\n2021/1/1\t2021年1月1日 12:00\tTRUE\t1234.5\n"},
+      // Dates counted from 1904, as the workbook says.
+      {"package_1904.xlsx", DocumentFormat::kZip,
+       "名簿\n氏名\n佐藤\n2025/1/2\t2025年1月2日 12:00\tTRUE\t1234.5\n"},
       {"manifest_only.ods", DocumentFormat::kZip, "集計\n値\n頁の見出し\n頁の脚\n"},
       {"blank.pdf", DocumentFormat::kPdf, nullptr},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
