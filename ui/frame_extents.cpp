@@ -49,7 +49,7 @@ bool Supports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t reques
 
 }  // namespace
 
-// The request of the window manager specification (EWMH): a client message
+// The request of the window managers' shared conventions (EWMH): a client message
 // to the root window naming the window; the answer is the window's
 // _NET_FRAME_EXTENTS. The server is asked directly, not through Qt's events,
 // so nothing else of the program runs meanwhile.
