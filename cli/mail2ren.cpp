@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/mail2ren.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -18,17 +14,15 @@
 #include "cli/failure_text.h"
 #include "cli/path_list.h"
 #include "cli/quote.h"
+#include "cli/record_maker_choice.h"
 #include "cli/terminal_progress.h"
 #include "cli/translation.h"
 #include "conversion/inputs/same_file_error.h"
-#include "conversion/inputs/unique_fd.h"
+#include "conversion/platform/file_system.h"
 #include "conversion/output/stream_output.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/convert_mails.h"
 #include "conversion/run/messages.h"
-#include "extract/confined_extractor.h"
-#include "extract/read_confinement.h"
-#include "mime/mime_record_maker.h"
 
 namespace {
 
@@ -48,7 +42,8 @@ int Usage(const std::string& problem) {
 bool Print(const char* text) {
   std::cout << text << std::flush;
   if (std::cout) return true;
-  std::cerr << "mail2ren: " << _("write error") << ": " << ErrnoReason(errno ? errno : EIO) << "\n";
+  std::cerr << "mail2ren: " << _("write error") << ": " << SystemReason(errno ? errno : EIO)
+            << "\n";
   return false;
 }
 
@@ -59,24 +54,25 @@ std::string Named(const std::string& path) {
   return quoted == path ? "'" + path + "'" : quoted;
 }
 
-// An existing output is known by its device and inode, so that no input can
-// be it: a stat only when it exists, the inputs being compared with what the
-// reader's own fstat gives.
 // Whether an existing output holds an import text (or nothing yet), by its
 // first line: only such a file may be passed over where a folder holds it.
 bool IsImportText(const std::string& path) {
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  SystemFile file;
   char head[4];
-  ssize_t got = fd.Get() < 0 ? -1 : read(fd.Get(), head, sizeof head);
+  size_t got = 0;
+  if (OpenToRead(path, file) != 0 || ReadAt(file, head, sizeof head, 0, got) != 0) return false;
   return got == 0 || (got == 4 && std::string_view(head, 4) == "#S\r\n");
 }
 
+// An existing output is known by its file system's id, so that no input can
+// be it: looked up only when it exists, the inputs being compared with what
+// the reader's own look-up gives.
 void NoteOutput(CommandLine& line) {
-  struct stat st;
-  if (line.output == "-" || stat(line.output.c_str(), &st) != 0) return;
-  line.inputs.output = FileId{st.st_dev, st.st_ino};
+  FileStatus status;
+  if (line.output == "-" || PathStatus(line.output, true, status) != 0) return;
+  line.inputs.output = status.id;
   line.inputs.outputPath = line.output;
-  line.inputs.outputIsImportText = S_ISREG(st.st_mode) && IsImportText(line.output);
+  line.inputs.outputIsImportText = status.kind == FileKind::kRegular && IsImportText(line.output);
 }
 
 int Convert(CommandLine& line) {
@@ -97,21 +93,14 @@ int Convert(CommandLine& line) {
 
   LineList outputLines;
   std::unique_ptr<RecordMaker> maker;
-  if (line.decode) {
-    try {
-      AttachmentTextOptions attachments;
-      attachments.enabled = line.attachmentText;
-      attachments.limit = line.attachmentTextLimit;
-      if (line.attachmentText) attachments.helper = ExtractorPath();
-      maker = std::make_unique<MimeRecordMaker>(line.options, line.charset, attachments);
-    } catch (const std::invalid_argument& error) {
-      return Usage(error.what());
-    }
-  } else {
-    maker = std::make_unique<DirectRecordMaker>(line.options);
+  try {
+    maker = RecordMakerFor(line);
+  } catch (const UsageError& error) {
+    return Usage(error.what());
   }
 
-  bool showProgress = !line.quiet && isatty(STDERR_FILENO);
+  SystemFile::Native error = SystemFile::kNone;
+  bool showProgress = !line.quiet && StandardStream(2, error) == 0 && IsTerminal(error);
   TerminalProgress bar(stderr);
   NoProgress none;
   size_t inputs = 0;
@@ -119,7 +108,11 @@ int Convert(CommandLine& line) {
     MessageStream messages(std::move(line.mails), line.inputs);
     MailProgress& progress = showProgress ? static_cast<MailProgress&>(bar) : none;
     if (line.output == "-") {
-      StreamOutput out(STDOUT_FILENO, "-");
+      SystemFile::Native stream = SystemFile::kNone;
+      if (int failure = StandardStream(1, stream)) {
+        throw OutputError(std::string(messages::kWriteError), "-", SystemReason(failure));
+      }
+      StreamOutput out(stream, "-");
       ConvertMessages(messages, out, *maker, outputLines, progress);
     } else {
       ConvertMessages(messages, line.output, *maker, outputLines, progress);
@@ -147,23 +140,6 @@ int Convert(CommandLine& line) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
-// Said once, with the version: whether this kernel keeps the reader of
-// attached documents from the user's files.
-std::string ReaderConfinement() {
-  int landlock = LandlockVersion();
-  if (landlock > 0) {
-    return Filled(_("The reader of attached documents opens no file of yours (Landlock %s).\n"),
-                  std::to_string(landlock));
-  }
-  return _(
-      "This kernel has no Landlock: the reader of attached documents is kept from the "
-      "network and from writing, but not from reading your files.\n");
-}
-
 int Run(const std::vector<std::string>& args) {
   CommandLine line;
   try {
@@ -175,7 +151,7 @@ int Run(const std::vector<std::string>& args) {
     case CommandLine::Action::kHelp:
       return Print(_(kUsage)) ? 0 : 1;
     case CommandLine::Action::kVersion:
-      return Print(kVersion) && Print(ReaderConfinement().c_str()) ? 0 : 1;
+      return Print(kVersion) && Print(BuildNotes().c_str()) ? 0 : 1;
     case CommandLine::Action::kConvert:
       break;
   }

@@ -6,7 +6,7 @@
 
 #include "cli/mail2ren.h"
 #include "cli/translation.h"
-#include "conversion/output/temporary_cleanup.h"
+#include "conversion/platform/temporary_cleanup.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/path_list.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,23 +10,25 @@
 #include "cli/command_line.h"
 #include "cli/quote.h"
 #include "cli/translation.h"
-#include "conversion/inputs/unique_fd.h"
+#include "conversion/platform/file_system.h"
 #include "conversion/run/conversion_error.h"
 
 namespace {
 
-// The list's descriptor; fd is left closed for standard input.
-int OpenList(const std::string& list, UniqueFd& fd) {
+// The list's stream; owned is left closed for standard input.
+SystemFile::Native OpenList(const std::string& list, SystemFile& owned) {
   if (list == "-") {
     // A closed standard input is an error, not an empty list.
-    if (fcntl(STDIN_FILENO, F_GETFD) < 0) throw ListError(ErrnoReason(errno));
-    return STDIN_FILENO;
+    SystemFile::Native input = SystemFile::kNone;
+    if (int error = StandardStream(0, input)) throw ListError(SystemReason(error));
+    return input;
   }
-  fd = UniqueFd(open(list.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw ListError(ErrnoReason(errno));
-  struct stat st;
-  if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) throw ListError(ErrnoReason(EISDIR));
-  return fd.Get();
+  if (int error = OpenToRead(list, owned, true)) throw ListError(SystemReason(error));
+  FileStatus status;
+  if (StatusOf(owned, status) == 0 && status.kind == FileKind::kFolder) {
+    throw ListError(IsFolderReason());
+  }
+  return owned.Get();
 }
 
 // Gathers the entries as the bytes come, so that a list without end (a
@@ -94,15 +93,14 @@ class Entries {
 }  // namespace
 
 std::vector<std::string> ReadPathList(const std::string& list, bool nul) {
-  UniqueFd owned;
-  int fd = OpenList(list, owned);
+  SystemFile owned;
+  SystemFile::Native stream = OpenList(list, owned);
   Entries entries(list, nul);
   char chunk[65536];
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ListError(ErrnoReason(errno));
+    size_t got = 0;
+    if (int error = ReadSome(stream, chunk, sizeof chunk, got)) throw ListError(SystemReason(error));
     if (got == 0) return entries.End();
-    entries.Take(std::string_view(chunk, static_cast<size_t>(got)));
+    entries.Take(std::string_view(chunk, got));
   }
 }

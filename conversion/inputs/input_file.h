@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "conversion/inputs/mail_inputs.h"
-#include "conversion/inputs/unique_fd.h"
+#include "conversion/platform/file_system.h"
 #include "conversion/run/conversion_error.h"
 
 // The whole contents of one mail file.
@@ -23,10 +21,6 @@ class OutOfDescriptors : public InputOpenError {
   using InputOpenError::InputOpenError;
 };
 
-// Whether another program holds the open file under an exclusive flock or
-// fcntl lock, which means it is writing it.
-bool HeldByOtherProgram(int fd);
-
 // A file or folder opened for reading, closed when it goes. Errors throw
 // InputOpenError naming the path, which must outlive the object;
 // OutOfDescriptors when the process has no descriptor left.
@@ -38,10 +32,11 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool IsFolder() const { return S_ISDIR(st_.st_mode); }
-  FileId Id() const { return {st_.st_dev, st_.st_ino}; }
-  // The size fstat gave, which /proc and some network file systems get wrong.
-  size_t Size() const { return static_cast<size_t>(st_.st_size); }
+  bool IsFolder() const { return status_.kind == FileKind::kFolder; }
+  FileId Id() const { return status_.id; }
+  // The size the system gave, which /proc and some network file systems get
+  // wrong.
+  size_t Size() const { return static_cast<size_t>(status_.size); }
   // Fails unless it is a regular file no other program holds under an
   // exclusive lock.
   void CheckMail() const;
@@ -49,13 +44,13 @@ class InputFile {
   FileBytes ReadAll() const;
   // At most the first most bytes, leaving the file's offset where it is.
   std::string Head(size_t most) const;
-  // Hands the descriptor over to the caller.
-  UniqueFd Release() { return std::move(fd_); }
+  // Hands the open file over to the caller.
+  SystemFile Release() { return std::move(file_); }
 
  private:
   const std::string& path_;
-  UniqueFd fd_;
-  struct stat st_;
+  SystemFile file_;
+  FileStatus status_;
 };
 
 // Reads a mail file whole. Throws InputOpenError when the path is not a

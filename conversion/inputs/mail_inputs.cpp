@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/inputs/mail_inputs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "conversion/inputs/input_file.h"
@@ -20,19 +16,15 @@ namespace {
   throw InputOpenError(std::string(messages::kCannotOpenInput), path, reason);
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 // A folder of its own, not a link to one: links met inside a tree are never
 // followed, so that a tree another user can write leads nowhere else.
 bool IsRealFolder(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileStatus status;
+  return PathStatus(path, false, status) == 0 && status.kind == FileKind::kFolder;
 }
 
 bool IsMaildir(const std::string& folder) {
-  return IsRealFolder(Join(folder, "cur")) || IsRealFolder(Join(folder, "new"));
+  return IsRealFolder(Joined(folder, "cur")) || IsRealFolder(Joined(folder, "new"));
 }
 
 bool IsMaildirPart(std::string_view name) {
@@ -69,20 +61,12 @@ bool NumberBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-// A name in a folder, with the kind readdir tells where the file system
-// knows it, so that most entries need no look-up of their own.
-struct Entry {
-  std::string name;
-  unsigned char type;
-};
-
-// The kind of an entry as it is, a link being a link; lstat where readdir
-// does not tell.
-unsigned char KindOf(const std::string& path, unsigned char type) {
-  if (type != DT_UNKNOWN) return type;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return DT_UNKNOWN;
-  return IFTODT(st.st_mode);
+// The kind of an entry as it is, a link being a link; looked up where the
+// listing does not tell, so that most entries need no look-up of their own.
+FileKind KindOf(const std::string& path, FileKind listed) {
+  if (listed != FileKind::kUnknown) return listed;
+  FileStatus status;
+  return PathStatus(path, false, status) == 0 ? status.kind : FileKind::kUnknown;
 }
 
 // A store found while walking, at its place in the byte order of paths: a
@@ -105,8 +89,8 @@ class Lister {
   void Walk(const std::string& folder, bool maildir, std::vector<Found>& found);
 
  private:
-  std::vector<Entry> Entries(const std::string& folder);
-  bool IsOutput(const std::string& path, ino_t inode) const;
+  std::vector<FolderEntry> Entries(const std::string& folder);
+  bool IsOutput(const std::string& path, uint64_t index) const;
   bool Enters(const std::string& path, std::string_view name, bool inMaildir) const;
   bool IsMailFile(std::string_view name) const;
 
@@ -116,55 +100,44 @@ class Lister {
 
 // The output file, wherever the walk meets it: an earlier output never
 // becomes a mail of the next run. readdir's inode number makes most
-// look-ups needless.
-bool Lister::IsOutput(const std::string& path, ino_t inode) const {
-  if (!options_.output || inode != options_.output->inode) return false;
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && st.st_dev == options_.output->device &&
-         st.st_ino == options_.output->inode;
+// look-ups needless where the listing tells it.
+bool Lister::IsOutput(const std::string& path, uint64_t index) const {
+  if (!options_.output || (index != 0 && index != options_.output->index)) return false;
+  FileStatus status;
+  return PathStatus(path, false, status) == 0 && status.id == *options_.output;
 }
 
 // The entries of a folder but "." and "..", sorted byte-wise by name; part of
 // them when the listing stops.
-std::vector<Entry> Lister::Entries(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) {
-    int error = errno;
-    if (error == EMFILE || error == ENFILE) {
-      throw OutOfDescriptors(std::string(messages::kCannotOpenInput), folder, ErrnoReason(error));
+std::vector<FolderEntry> Lister::Entries(const std::string& folder) {
+  std::vector<FolderEntry> listed;
+  if (int error = ListEntries(folder, listed, stop_)) {
+    if (IsOutOfHandles(error)) {
+      throw OutOfDescriptors(std::string(messages::kCannotOpenInput), folder, SystemReason(error));
     }
-    FailFolder(folder, ErrnoReason(error));
+    FailFolder(folder, SystemReason(error));
   }
-  std::vector<Entry> entries;
-  errno = 0;
-  while (!Stopped()) {
-    dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = Join(folder, entry->d_name);
-    if (IsOutput(path, entry->d_ino)) {
+  std::vector<FolderEntry> entries;
+  for (FolderEntry& entry : listed) {
+    if (IsOutput(Joined(folder, entry.name), entry.index)) {
       if (options_.outputIsImportText) continue;
-      closedir(dir);
-      throw SameFileError("the output is an input", path, options_.outputPath);
+      throw SameFileError("the output is an input", Joined(folder, entry.name),
+                          options_.outputPath);
     }
-    entries.push_back({entry->d_name, entry->d_type});
+    entries.push_back(std::move(entry));
   }
-  int error = errno;
-  closedir(dir);
-  if (error != 0) FailFolder(folder, ErrnoReason(error));
   std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;
 }
 
 void Lister::AddMaildir(const std::string& folder, std::vector<MailInput>& inputs) {
   for (const char* part : {"new", "cur"}) {
-    std::string sub = Join(folder, part);
+    std::string sub = Joined(folder, part);
     if (!IsRealFolder(sub)) continue;
-    for (const Entry& entry : Entries(sub)) {
-      std::string path = Join(sub, entry.name);
-      if (entry.name[0] != '.' && KindOf(path, entry.type) == DT_REG) {
+    for (const FolderEntry& entry : Entries(sub)) {
+      std::string path = Joined(sub, entry.name);
+      if (entry.name[0] != '.' && KindOf(path, entry.kind) == FileKind::kRegular) {
         inputs.push_back({path, false, true});
       }
     }
@@ -188,25 +161,25 @@ bool Lister::IsMailFile(std::string_view name) const {
 
 // inMaildir: folder is a maildir, whose own files are the store's, not mails.
 void Lister::Walk(const std::string& folder, bool inMaildir, std::vector<Found>& found) {
-  std::vector<Entry> entries = Entries(folder);
+  std::vector<FolderEntry> entries = Entries(folder);
   // A folder holding nothing but a maildir's parts and files (tmp/ alone, or
   // cur/ and new/ that are links) is no maildir, and its tmp/ holds mails
   // still being delivered.
-  bool maildirShaped = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
+  bool maildirShaped = std::all_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
     return IsMaildirPart(entry.name) || entry.name.starts_with('.') ||
            IsStoreControlFile(entry.name);
   });
   std::vector<std::string> numbered;
-  for (const Entry& entry : entries) {
+  for (const FolderEntry& entry : entries) {
     if (Stopped()) return;
-    std::string path = Join(folder, entry.name);
-    unsigned char kind = KindOf(path, entry.type);
-    if (kind == DT_DIR && !(maildirShaped && IsMaildirPart(entry.name)) &&
+    std::string path = Joined(folder, entry.name);
+    FileKind kind = KindOf(path, entry.kind);
+    if (kind == FileKind::kFolder && !(maildirShaped && IsMaildirPart(entry.name)) &&
         Enters(path, entry.name, inMaildir)) {
       bool maildir = IsMaildir(path);
       if (maildir) found.push_back({path, Found::Kind::kMaildir, {}});
       Walk(path, maildir, found);
-    } else if (kind == DT_REG && !inMaildir && IsMailFile(entry.name)) {
+    } else if (kind == FileKind::kRegular && !inMaildir && IsMailFile(entry.name)) {
       if (IsNumbered(entry.name)) {
         numbered.push_back(entry.name);
       } else {
@@ -247,7 +220,7 @@ std::vector<MailInput> ListFolder(const std::string& folder, const InputOptions&
         break;
       case Found::Kind::kNumbered:
         for (const std::string& name : item.numbered) {
-          inputs.push_back({Join(item.path, name), options.mbox, true});
+          inputs.push_back({Joined(item.path, name), options.mbox, true});
         }
         break;
       case Found::Kind::kFile:

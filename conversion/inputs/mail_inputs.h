@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "conversion/platform/file_system.h"
 
 // One input the messages come from: a file holding one message, or an mbox.
 struct MailInput {
@@ -15,12 +15,6 @@ struct MailInput {
   // Met while walking a folder rather than named by the user: an mbox that
   // turns out to be none is skipped instead of failing the run.
   bool found = false;
-};
-
-// A file as the file system knows it, whatever its names.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
 };
 
 // How folder and file arguments are read.

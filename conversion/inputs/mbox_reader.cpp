@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/inputs/mbox_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -51,11 +48,11 @@ FileBytes Unquoted(std::string_view text) {
 MboxReader::MboxReader(const std::string& path, bool found) : path_(path), found_(found) {
   InputFile file(path_);
   file.CheckMail();
-  fd_ = file.Release();
+  file_ = file.Release();
 }
 
-MboxReader::MboxReader(const std::string& path, UniqueFd file, bool found)
-    : path_(path), found_(found), fd_(std::move(file)) {}
+MboxReader::MboxReader(const std::string& path, SystemFile file, bool found)
+    : path_(path), found_(found), file_(std::move(file)) {}
 
 MboxReader::~MboxReader() = default;
 
@@ -63,12 +60,11 @@ bool MboxReader::Fill() {
   if (end_) return false;
   size_t old = buffer_.size();
   buffer_.resize(old + kChunk);
-  ssize_t got;
-  do {
-    got = read(fd_.Get(), buffer_.data() + old, kChunk);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) Fail(path_, ErrnoReason(errno));
-  buffer_.resize(old + static_cast<size_t>(got));
+  size_t got = 0;
+  if (int error = ReadSome(file_.Get(), buffer_.data() + old, kChunk, got)) {
+    Fail(path_, SystemReason(error));
+  }
+  buffer_.resize(old + got);
   if (got == 0) end_ = true;
   return got > 0;
 }

@@ -21,7 +21,7 @@ class MboxReader {
   // InputOpenError as ReadMailFile does.
   explicit MboxReader(const std::string& path, bool found = false);
   // Reads the file already open as file, checked as a mail file.
-  MboxReader(const std::string& path, UniqueFd file, bool found);
+  MboxReader(const std::string& path, SystemFile file, bool found);
   ~MboxReader();
   MboxReader(const MboxReader&) = delete;
   MboxReader& operator=(const MboxReader&) = delete;
@@ -41,7 +41,7 @@ class MboxReader {
 
   std::string path_;
   bool found_;
-  UniqueFd fd_;
+  SystemFile file_;
   std::string buffer_;
   size_t at_ = 0;  // where the next separator line starts
   bool end_ = false;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/inputs/read_ahead.h"
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <memory>
@@ -28,11 +27,7 @@ constexpr size_t kWakeBytes = 1 << 20;
 // quarter of what the process may open at most, so that a low limit
 // (ulimit -n) slows the run instead of failing it.
 size_t AheadFilesAllowed() {
-  rlimit limit;
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-    return kMaxAheadFiles;
-  }
-  return std::clamp<size_t>(limit.rlim_cur / 4, 1, kMaxAheadFiles);
+  return std::clamp<size_t>(OpenFilesAllowed(4 * kMaxAheadFiles) / 4, 1, kMaxAheadFiles);
 }
 
 }  // namespace
@@ -40,7 +35,7 @@ size_t AheadFilesAllowed() {
 // What reading one unit gave.
 struct ReadAhead::Outcome {
   FileBytes bytes;
-  UniqueFd file;
+  SystemFile file;
   bool mbox = false;
   bool folder = false;
   std::vector<MailInput> listing;  // a folder's inputs
@@ -153,9 +148,7 @@ ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>&
 void ReadAhead::ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mutex>& lock) {
   auto file = std::make_unique<InputFile>(unit.input.path);
   if (!unit.listed) {
-    if (options_.output && !options_.outputMayBeNamed &&
-        file->Id().device == options_.output->device &&
-        file->Id().inode == options_.output->inode) {
+    if (options_.output && !options_.outputMayBeNamed && file->Id() == *options_.output) {
       throw SameFileError("the output is an input", unit.input.path, options_.outputPath);
     }
     if (file->IsFolder()) {

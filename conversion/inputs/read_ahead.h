@@ -22,7 +22,7 @@ struct ReadInput {
   FileBytes bytes;     // a message file's bytes
   // The message file, still open (and under the shared lock its check took):
   // closing it costs the system as much as a read, so the caller does it.
-  UniqueFd file;
+  SystemFile file;
   std::exception_ptr error;
 };
 

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/output/stream_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "conversion/platform/file_system.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/messages.h"
 
@@ -14,7 +11,8 @@ constexpr size_t kBufferSize = 1 << 20;
 
 }  // namespace
 
-StreamOutput::StreamOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+StreamOutput::StreamOutput(SystemFile::Native stream, std::string name)
+    : stream_(stream), name_(std::move(name)) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -31,14 +29,8 @@ void StreamOutput::Write(std::string_view bytes) {
 }
 
 void StreamOutput::Flush() {
-  const char* data = buffer_.data();
-  size_t left = buffer_.size();
-  while (left > 0) {
-    ssize_t done = write(fd_, data, left);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) throw OutputError(std::string(messages::kWriteError), name_, ErrnoReason(errno));
-    data += done;
-    left -= static_cast<size_t>(done);
+  if (int error = WriteAll(stream_, buffer_.data(), buffer_.size())) {
+    throw OutputError(std::string(messages::kWriteError), name_, SystemReason(error));
   }
   buffer_.clear();
 }

@@ -28,6 +28,3 @@ class InputOpenError : public ConversionError {
 class OutputError : public ConversionError {
   using ConversionError::ConversionError;
 };
-
-// The reason text of an errno value, in the user's locale.
-std::string ErrnoReason(int error);

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/run/run_conversion.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
+#include "conversion/platform/file_system.h"
 #include "conversion/run/conversion_error.h"
 #include "conversion/run/convert_mails.h"
 #include "conversion/run/messages.h"
@@ -25,11 +24,11 @@ class BarProgress : public MailProgress {
   ProgressView& view_;
 };
 
-// The output, where it exists, is known by its device and inode, so that a
+// The output, where it exists, is known by its file system's id, so that a
 // walk through a folder skips it.
 InputOptions WithOutput(InputOptions options, const std::string& output) {
-  struct stat st;
-  if (stat(output.c_str(), &st) == 0) options.output = FileId{st.st_dev, st.st_ino};
+  FileStatus status;
+  if (PathStatus(output, true, status) == 0) options.output = status.id;
   options.outputPath = output;
   options.outputMayBeNamed = true;
   return options;

@@ -36,6 +36,7 @@
 #include <filesystem>
 
 #include "cli/translation.h"
+#include "conversion/platform/file_system.h"
 #include "conversion/run/conversion_error.h"
 #include "extract/confined_extractor.h"
 #include "tests/run_process.h"
@@ -375,7 +376,7 @@ TEST_F(FormsTest, OutputThatCannotBeCreatedIsReportedAndProgramGoesOn) {
   const QString& shown = dialogs.errors[0];
   EXPECT_TRUE(shown.startsWith(QString::fromStdString("ﾌｧｲﾙ " + output + " を作成できません.\n\n")))
       << shown.toStdString();
-  EXPECT_TRUE(shown.endsWith(QString::fromLocal8Bit(ErrnoReason(ENOENT).c_str())))
+  EXPECT_TRUE(shown.endsWith(QString::fromLocal8Bit(SystemReason(ENOENT).c_str())))
       << shown.toStdString();
   EXPECT_THAT(program.ends, IsEmpty());
   EXPECT_FALSE(Button(Form3, "Button1")->isEnabled());

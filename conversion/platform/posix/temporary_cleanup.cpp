@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "conversion/output/temporary_cleanup.h"
+#include "conversion/platform/temporary_cleanup.h"
 
 #include <limits.h>
 #include <signal.h>

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include <stdexcept>
+
+#include "cli/record_maker_choice.h"
+#include "cli/translation.h"
+#include "extract/confined_extractor.h"
+#include "extract/read_confinement.h"
+#include "mime/mime_record_maker.h"
+
+std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
+  if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
+  try {
+    AttachmentTextOptions attachments;
+    attachments.enabled = line.attachmentText;
+    attachments.limit = line.attachmentTextLimit;
+    if (line.attachmentText) attachments.helper = ExtractorPath();
+    return std::make_unique<MimeRecordMaker>(line.options, line.charset, attachments);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+}
+
+// Whether this kernel keeps the reader of attached documents from the
+// user's files.
+std::string BuildNotes() {
+  int landlock = LandlockVersion();
+  if (landlock > 0) {
+    return Filled(_("The reader of attached documents opens no file of yours (Landlock %s).\n"),
+                  std::to_string(landlock));
+  }
+  return _(
+      "This kernel has no Landlock: the reader of attached documents is kept from the "
+      "network and from writing, but not from reading your files.\n");
+}
