@@ -99,7 +99,8 @@ std::vector<std::string> ReadPathList(const std::string& list, bool nul) {
   char chunk[65536];
   for (;;) {
     size_t got = 0;
-    if (int error = ReadSome(stream, chunk, sizeof chunk, got)) throw ListError(SystemReason(error));
+    if (int error = ReadSome(stream, chunk, sizeof chunk, got))
+      throw ListError(SystemReason(error));
     if (got == 0) return entries.End();
     entries.Take(std::string_view(chunk, got));
   }

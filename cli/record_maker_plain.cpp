@@ -9,4 +9,6 @@ std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
   return std::make_unique<DirectRecordMaker>(line.options);
 }
 
-std::string BuildNotes() { return _("This build does not decode mails or read attached documents.\n"); }
+std::string BuildNotes() {
+  return _("This build does not decode mails or read attached documents.\n");
+}

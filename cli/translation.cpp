@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/translation.h"
 
+#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <string_view>
 
 #include "conversion/run/translation.h"
 
@@ -28,19 +28,7 @@ void UseMessageCatalogue() {
   bool found = !folder.empty() && stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   bindtextdomain("mail2ren", found ? beside.c_str() : LOCALEDIR);
   // The core's reasons from the same catalogue.
-  SetTranslator([](const char* text) -> const char* { return dgettext("mail2ren", text); });
+  SetTranslator(Localized);
 }
 
-std::string Filled(const char* text, const std::string& value) {
-  std::string filled(text);
-  size_t at = filled.find("%s");
-  if (at != std::string::npos) filled.replace(at, 2, value);
-  return filled;
-}
-
-std::string Filled(const char* text, const std::string& first, const std::string& second) {
-  std::string_view whole(text);
-  size_t at = whole.find("%s");
-  if (at == std::string_view::npos) return std::string(whole);
-  return std::string(whole.substr(0, at)) + first + Filled(text + at + 2, second);
-}
+const char* Localized(const char* text) { return dgettext("mail2ren", text); }

@@ -39,7 +39,8 @@ FileBytes ReadWhole(const std::string& path, const SystemFile& file, size_t size
       bytes.data = std::move(larger);
     }
     size_t got = 0;
-    if (int error = ReadSome(file.Get(), bytes.data.get() + bytes.size, capacity - bytes.size, got)) {
+    if (int error =
+            ReadSome(file.Get(), bytes.data.get() + bytes.size, capacity - bytes.size, got)) {
       Fail(path, SystemReason(error));
     }
     bytes.size += got;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "conversion/inputs/read_ahead.h"
 
-
 #include <algorithm>
 #include <memory>
 #include <new>

@@ -3,9 +3,10 @@
 
 #include <string>
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the named temporary output file,
-// if there is one, before they end the program as they would have. Front ends
-// call it once at start-up.
+// Makes SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and the
+// console closing) remove the named temporary output file, if there is one,
+// before they end the program as they would have. Front ends call it once at
+// start-up.
 void RemoveTemporaryOnSignals();
 
 // The named temporary file a signal is to remove; empty for none.

@@ -23,7 +23,8 @@ FileKind KindOfMode(mode_t mode) {
 }
 
 FileStatus StatusOfStat(const struct stat& st) {
-  return {KindOfMode(st.st_mode), static_cast<uint64_t>(st.st_size),
+  return {KindOfMode(st.st_mode),
+          static_cast<uint64_t>(st.st_size),
           {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
 }
 

@@ -236,7 +236,8 @@ bool ReplacedFile::Impl::ResolveTarget(struct stat& st) {
 // A file renamed over the old one is the same file to the user only when the
 // folder lets this user replace it, no other name shares the old one, and
 // the new one can get the old owner and group.
-bool ReplacedFile::Impl::RenameKeepsTheFile(const std::string& folder, const struct stat& st) const {
+bool ReplacedFile::Impl::RenameKeepsTheFile(const std::string& folder,
+                                            const struct stat& st) const {
   struct stat folderStat;
   if (stat(folder.c_str(), &folderStat) != 0) return false;
   if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return false;
@@ -285,7 +286,7 @@ void ReplacedFile::Impl::CheckNotLocked(int fd) const {
 // file system has unnamed files, else named after like (a path in folder)
 // and created exclusively.
 bool ReplacedFile::Impl::CreateTemporary(const std::string& folder, const std::string& like,
-                                 bool unnamedAllowed) {
+                                         bool unnamedAllowed) {
   if (unnamedAllowed) {
     // An unnamed file vanishes by itself if the process dies while writing.
     fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
