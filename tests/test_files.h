@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ class TempDir {
   std::string path_;
 };
 
+// A path given in UTF-8 (bytes on Unix), whatever the system's code page.
+std::filesystem::path PathOf(const std::string& utf8);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 // The lines joined, each followed by CR LF: an import text as it is written.

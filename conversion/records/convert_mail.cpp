@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "conversion/platform/file_system.h"
 #include "conversion/records/import_record.h"
 #include "conversion/records/record_fields.h"
 #include "conversion/records/split_lines.h"
@@ -37,7 +38,7 @@ ImportRecord RecordHead(std::string_view path, const ConversionOptions& options,
     if (prefix == kSubjectPrefix) record.subject = line->substr(kSubjectPrefix.size());
   }
   record.width = options.widthText.empty() ? "76" : OneLine(options.widthText);
-  if (options.recordFileName) record.fileName = OneLine(FileNameOf(path));
+  if (options.recordFileName) record.fileName = OneLine(NameInRecord(FileNameOf(path)));
   return record;
 }
 

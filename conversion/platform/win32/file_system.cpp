@@ -177,6 +177,20 @@ int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
   return 0;
 }
 
+// Without best fit, which would turn a character into a different one
+// silently.
+std::string NameInRecord(std::string_view name) {
+  std::wstring wide = Wide(name);
+  if (wide.empty()) return {};
+  auto length = static_cast<int>(wide.size());
+  int size = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, "?",
+                                 nullptr);
+  std::string local(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), length, local.data(), size, "?",
+                      nullptr);
+  return local;
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
   bool separated = folder.ends_with('/') || folder.ends_with('\\') || folder.ends_with(':');
   return separated ? folder + name : folder + "\\" + name;

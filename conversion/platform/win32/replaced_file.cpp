@@ -27,6 +27,18 @@ std::string TemporaryName(const std::string& path, unsigned attempt) {
          std::to_string(serial++) + "-" + std::to_string(attempt) + ".tmp";
 }
 
+// ReplaceFileW gives the new file the old one's attributes on Windows, not
+// under Wine: given here too, so that a hidden or archived output stays so
+// wherever the program runs.
+void KeepAttributes(const std::wstring& from, const std::wstring& to) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD attributes = GetFileAttributesW(from.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept)) {
+    SetFileAttributesW(to.c_str(), attributes & kKept);
+  }
+}
+
 }  // namespace
 
 // The new text goes to a temporary file beside the output, which is then
@@ -135,6 +147,7 @@ void ReplacedFile::Impl::Commit() {
   file_ = INVALID_HANDLE_VALUE;
   std::wstring target = WidePath(path_);
   std::wstring temporary = WidePath(tempPath_);
+  KeepAttributes(target, temporary);
   BOOL replaced =
       exists_ ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
