@@ -145,8 +145,8 @@ void ReplacedFile::Impl::Commit() {
   if (!FlushFileBuffers(file_)) FailWrite(GetLastError());
   CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;
-  std::wstring target = WidePath(path_);
-  std::wstring temporary = WidePath(tempPath_);
+  std::wstring target = FullWidePath(path_);
+  std::wstring temporary = FullWidePath(tempPath_);
   KeepAttributes(target, temporary);
   BOOL replaced =
       exists_ ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,

@@ -23,17 +23,31 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
+namespace {
+
+std::wstring Full(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return path;
+  full.resize(size);
+  return full;
+}
+
+}  // namespace
+
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = Wide(path);
   if (wide.size() < MAX_PATH - 12 || wide.starts_with(L"\\\\?\\")) return wide;
   // The prefixed form is not normalised ("." and ".." and relative names do
   // not resolve there), so the full path comes first.
-  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  std::wstring full(size, L'\0');
-  size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return wide;
-  full.resize(size);
+  std::wstring full = Full(wide);
   std::replace(full.begin(), full.end(), L'/', L'\\');
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::wstring FullWidePath(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  return wide.starts_with(L"\\\\?\\") ? wide : Full(wide);
 }

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""mail2ren.exe under Wine, against the Linux mail2ren on the same inputs.
+
+Usage: mail2ren_exe_test.py MAIL2REN_EXE LINUX_MAIL2REN LOCALES
+LOCALES is a folder for the ja_JP.UTF-8 locale Wine takes the user's
+language from (made there when missing)."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+EXE, LINUX, LOCALES = sys.argv[1:4]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+MAILS = 3000
+
+# Every line end and every escape case the records know: lines beginning
+# with "#" (tags, "#E", "# "), Ctrl+Z (0x1A) before and after them, CR LF,
+# bare LF, bare CR, NUL, header names in other cases, folded and empty
+# header fields, 8-bit bytes, a last line without its end.
+HEADERS = ["Subject: s{n}", "SUBJECT: upper {n}", "subject:", "From: a@example.jp",
+           "To: b@example.jp", "Date: Mon, 1 Jan 2024 00:00:00 +0900", "Reply-To: r@x",
+           "Cc: c@x", "CC: d@x", "Subject: \x1b$B%F%9%H\x1b(B", "X-Folded: a\r\n b",
+           "Subject: \x82\xa0\x82\xa2 sjis", "From:"]
+BODY = ["#E", "#S", "#", "# x", "\x1a#E", "\x1a", "a\x1ab\x1a", "##", " #E", "\x00nul",
+        "text", "", "\xff\xfe bytes", "#W 76", "From the start", ">From quoted", "." * 300]
+ENDS = ["\r\n", "\n", "\r"]
+
+
+def generated_mail(rng, n):
+    end = rng.choice(ENDS) if rng.random() < 0.3 else None
+    lines = [h.format(n=n) for h in rng.sample(HEADERS, rng.randint(0, 6))] + [""]
+    lines += [rng.choice(BODY) for _ in range(rng.randint(0, 12))]
+    text = "".join(line + (end or rng.choice(ENDS)) for line in lines)
+    if rng.random() < 0.1:
+        text = text.rstrip("\r\n")
+    return text.encode("latin-1")
+
+
+def wine_env(language="C"):
+    env = dict(os.environ, WINEDEBUG="-all", LOCPATH=LOCALES, LANG=language, LC_ALL=language)
+    return env
+
+
+def run(program, args, cwd, language="C", stdin=None):
+    command = (["wine", program] if program.endswith(".exe") else [program]) + args
+    return subprocess.run(command, cwd=cwd, env=wine_env(language), input=stdin,
+                          capture_output=True, timeout=600)
+
+
+class Inputs:
+    """A folder of mails both programs read by the same relative names."""
+
+    def __init__(self, root):
+        self.root = root
+        rng = random.Random(20261213)
+        os.makedirs(os.path.join(root, "generated"))
+        for n in range(MAILS):
+            with open(os.path.join(root, "generated", "%05d.eml" % n), "wb") as out:
+                out.write(generated_mail(rng, n))
+        with open(os.path.join(root, "generated.mbox"), "wb") as out:
+            for n in range(200):
+                out.write(b"From sender@example.jp Mon Jan  1 00:00:00 2024\n")
+                out.write(generated_mail(rng, n).replace(b"\nFrom ", b"\n>From ") + b"\n")
+        shutil.copytree(os.path.join(SOURCE, "tests", "fixtures", "corpus"),
+                        os.path.join(root, "corpus"))
+        shutil.copytree(os.path.join(SOURCE, "examples"), os.path.join(root, "examples"))
+        with open(os.path.join(root, "list0"), "wb") as out:
+            out.write(b"".join(b"generated/%05d.eml\0" % n for n in range(0, MAILS, 7)))
+
+
+class SameRecordsAsLinux(unittest.TestCase):
+    OPTIONS = [
+        ["-r", "generated", "corpus", "examples"],
+        ["-k", "from,to,date,reply-to,cc", "-w", "64", "-r", "generated"],
+        ["-k", "", "-w", "", "--no-file-name", "-r", "generated", "examples"],
+        ["--mbox", "generated.mbox", "corpus/gmail_takeout.mbox"],
+        ["-0", "-T", "list0", "examples/0001.wml"],
+    ]
+
+    def test_every_option_set_gives_the_same_bytes(self):
+        with tempfile.TemporaryDirectory() as root:
+            Inputs(root)
+            for options in self.OPTIONS:
+                with self.subTest(options=options):
+                    linux = run(LINUX, ["-q", "-o", "linux.ren"] + options, root)
+                    windows = run(EXE, ["-q", "-o", "windows.ren"] + options, root)
+                    self.assertEqual(linux.returncode, 0, linux.stderr)
+                    self.assertEqual(windows.returncode, 0, windows.stderr)
+                    with open(os.path.join(root, "linux.ren"), "rb") as a:
+                        expected = a.read()
+                    with open(os.path.join(root, "windows.ren"), "rb") as b:
+                        self.assertTrue(b.read() == expected, "records differ")
+            # Standard output carries the same bytes: binary, no CR added.
+            linux = run(LINUX, ["-q", "-o", "-", "-r", "generated"], root)
+            windows = run(EXE, ["-q", "-o", "-", "-r", "generated"], root)
+            self.assertTrue(len(linux.stdout) > 100000)
+            self.assertTrue(windows.stdout == linux.stdout, "standard output differs")
+
+
+class WindowsBehaviour(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        self.write("a.eml", b"Subject: a\r\n\r\nbody\r\n")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.root, name), "rb") as source:
+            return source.read()
+
+    def test_decoding_and_attachment_text_are_refused_not_ignored(self):
+        for options in (["--decode"], ["--decode", "--attachment-text"],
+                        ["--decode", "--charset=UTF-8"]):
+            with self.subTest(options=options):
+                result = run(EXE, options + ["-o", "out.ren", "a.eml"], self.root)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"--decode is not in this build", result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.root, "out.ren")))
+
+    def test_messages_in_the_users_language(self):
+        self.write("out.ren", b"old")
+        for language, expected in (("C", "cannot open"),
+                                   ("ja_JP.UTF-8", "開けないファイルがあります")):
+            with self.subTest(language=language):
+                result = run(EXE, ["-o", "out.ren", "a.eml", "missing.eml"], self.root, language)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(expected.encode(), result.stderr)
+                self.assertIn(b"missing.eml", result.stderr)
+                self.assertEqual(self.read("out.ren"), b"old")
+                self.assertEqual(sorted(os.listdir(self.root)), ["a.eml", "out.ren"])
+
+    def test_the_output_among_the_inputs_is_refused_whatever_its_name_case(self):
+        result = run(EXE, ["-o", "A.EML", "a.eml"], self.root)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(b"same file", result.stderr)
+        self.assertEqual(self.read("a.eml"), b"Subject: a\r\n\r\nbody\r\n")
+
+    # Wine shows a Unix link to a folder as a reparse point; one to a file it
+    # shows as the file, as no Windows program could tell.
+    def test_links_met_in_a_folder_are_not_followed(self):
+        self.write("box/b.eml", b"Subject: b\r\n\r\n")
+        self.write("secret/key.eml", b"Subject: secret\r\n\r\n")
+        os.symlink(os.path.join(self.root, "secret"), os.path.join(self.root, "box", "dir"))
+        result = run(EXE, ["-r", "-o", "out.ren", "box"], self.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"#T b\r\n", self.read("out.ren"))
+        self.assertNotIn(b"secret", self.read("out.ren"))
+
+    def test_a_japanese_name_reaches_the_record_in_code_page_932(self):
+        self.write("受信/メール①.eml", b"Subject: x\r\n\r\n")
+        result = run(EXE, ["-o", "出力.ren", "受信\\メール①.eml"], self.root, "ja_JP.UTF-8")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("#Fメール①.eml\r\n".encode("cp932"), self.read("出力.ren"))
+
+
+def make_locale():
+    if not os.path.isdir(os.path.join(LOCALES, "ja_JP.UTF-8")):
+        os.makedirs(LOCALES, exist_ok=True)
+        subprocess.run(["localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "UTF-8",
+                        os.path.join(LOCALES, "ja_JP.UTF-8")], check=True)
+
+
+if __name__ == "__main__":
+    make_locale()
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
