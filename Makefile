@@ -22,7 +22,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) 
   -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 .PHONY: all deps run test check sanitize fuzz deb bench screenshots convert-examples \
-  install clean
+  windows check-windows install clean
 
 # Builds the programs and the tests; installs nothing on the machine.
 all:
@@ -45,10 +45,12 @@ convert-examples: all
 ifdef PACKAGE_BUILD
 test: check
 else
-# Every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzz target for FUZZ_SECONDS, then the Debian package with lintian.
+# Every test, then the Windows build's under Wine, then again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
+# FUZZ_SECONDS, then the Debian package with lintian.
 test: deps
 	$(MAKE) check
+	$(MAKE) check-windows
 	$(MAKE) sanitize
 	$(MAKE) fuzz
 	DEB_BUILD_OPTIONS=nocheck $(MAKE) deb
@@ -72,11 +74,22 @@ deb: deps
 	cmake --build $(BUILD) -j$(JOBS) --target ui_tests
 	BUILD=$(BUILD) JOBS=$(JOBS) scripts/build-deb $(BUILD)-deb
 
+# mail2ren.exe for 64-bit Windows, cross-built with MinGW-w64 into
+# $(BUILD)-win; its tests compare it with the Linux mail2ren, built first.
+windows: deps
+	$(MAKE) all
+	cmake -S . -B $(BUILD)-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  $(CMAKE_FLAGS) -DLINUX_MAIL2REN=$(abspath $(BUILD))/cli/mail2ren
+	cmake --build $(BUILD)-win -j$(JOBS)
+
+check-windows: windows
+	scripts/test-windows $(BUILD)-win $(JOBS)
+
 install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb $(BUILD)-win
 
 screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs

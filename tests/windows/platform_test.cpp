@@ -89,7 +89,7 @@ TEST(WindowsFiles, TheRecordNamesTheFileInCodePage932) {
       {"mail.eml", "mail.eml"},
       {"メール①.eml", "\x83\x81\x81\x5b\x83\x8b\x87\x40.eml"},
       {"表.eml", "\x95\x5c.eml"},  // a trail byte that is "\" in ASCII
-      {"é😀.eml", "???.eml"},      // none in CP932: one "?" per UTF-16 unit
+      {"é😀.eml", "???.eml"},       // none in CP932: one "?" per UTF-16 unit
   };
   for (const Case& c : cases) EXPECT_EQ(NameInRecord(c.name), c.record) << c.name;
 }

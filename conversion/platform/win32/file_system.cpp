@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "conversion/platform/win32/system_text.h"
-#include "conversion/run/translation.h"
 #include "conversion/platform/win32/wide_text.h"
+#include "conversion/run/translation.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ FileStatus StatusOfHandle(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
     status.kind = FileKind::kOther;
   }
   status.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-  status.id = {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  status.id = {info.dwVolumeSerialNumber,
+               (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   return status;
 }
 
@@ -41,8 +42,8 @@ FileStatus StatusOfHandle(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
 HANDLE OpenShared(const std::string& path, DWORD access, bool follow) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   return CreateFileW(WidePath(path).c_str(), access,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, flags, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
 }
 
 }  // namespace
@@ -151,7 +152,8 @@ bool HeldByOtherProgram(const SystemFile& file) {
 
 int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
                 const std::atomic<bool>* stop) {
-  SystemFile dir(reinterpret_cast<SystemFile::Native>(OpenShared(folder, FILE_LIST_DIRECTORY, true)));
+  SystemFile dir(
+      reinterpret_cast<SystemFile::Native>(OpenShared(folder, FILE_LIST_DIRECTORY, true)));
   if (!dir.IsOpen()) return LastError();
   // Each entry's file id comes with its name, so that the output is found
   // without opening every file.
@@ -165,7 +167,7 @@ int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
     kind = FileIdBothDirectoryInfo;
     for (auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(buffer);;
          entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<char*>(entry) +
-                                                         entry->NextEntryOffset)) {
+                                                          entry->NextEntryOffset)) {
       std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
       if (name != L"." && name != L"..") {
         entries.push_back({Utf8(name), KindOfAttributes(entry->FileAttributes),
@@ -183,8 +185,8 @@ std::string NameInRecord(std::string_view name) {
   std::wstring wide = Wide(name);
   if (wide.empty()) return {};
   auto length = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, "?",
-                                 nullptr);
+  int size =
+      WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, "?", nullptr);
   std::string local(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), length, local.data(), size, "?",
                       nullptr);

@@ -148,11 +148,10 @@ void ReplacedFile::Impl::Commit() {
   std::wstring target = FullWidePath(path_);
   std::wstring temporary = FullWidePath(tempPath_);
   KeepAttributes(target, temporary);
-  BOOL replaced =
-      exists_ ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-              : MoveFileExW(temporary.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  BOOL replaced = exists_ ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                          : MoveFileExW(temporary.c_str(), target.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!replaced) {
     DWORD error = GetLastError();
     DropTemporary();
