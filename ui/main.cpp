@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "cli/translation.h"
-#include "conversion/output/temporary_cleanup.h"
+#include "conversion/platform/temporary_cleanup.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
