@@ -6,8 +6,10 @@ Usage: mail2ren_exe_test.py MAIL2REN_EXE LINUX_MAIL2REN LOCALES
 LOCALES is a folder for the ja_JP.UTF-8 locale Wine takes the user's
 language from (made there when missing)."""
 
+import glob
 import os
 import random
+import signal
 import shutil
 import subprocess
 import sys
@@ -158,6 +160,22 @@ class WindowsBehaviour(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"#T b\r\n", self.read("out.ren"))
         self.assertNotIn(b"secret", self.read("out.ren"))
+
+    def test_an_interrupted_run_leaves_the_old_output_and_no_temporary_file(self):
+        self.write("out.ren", b"old")
+        for n in range(20000):
+            self.write("many/%05d.eml" % n, b"Subject: x\r\n\r\n" + b"text\r\n" * 100)
+        # Wine gives SIGINT to the program as Ctrl+C, once the run has begun
+        # writing its temporary file.
+        command = ["wine", EXE, "-q", "-o", "out.ren", "-r", "many"]
+        with subprocess.Popen(command, cwd=self.root, env=wine_env(),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) as program:
+            while not glob.glob(os.path.join(self.root, ".out.ren.*")):
+                self.assertIsNone(program.poll(), "the run ended before it could be interrupted")
+            program.send_signal(signal.SIGINT)
+            self.assertNotEqual(program.wait(timeout=60), 0)
+        self.assertEqual(self.read("out.ren"), b"old")
+        self.assertEqual(sorted(os.listdir(self.root)), ["a.eml", "many", "out.ren"])
 
     def test_a_japanese_name_reaches_the_record_in_code_page_932(self):
         self.write("受信/メール①.eml", b"Subject: x\r\n\r\n")

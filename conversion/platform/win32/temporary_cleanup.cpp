@@ -18,14 +18,15 @@ std::wstring temporary;
 int deferring = 0;
 
 // Ctrl+C, Ctrl+Break, the console closed, the user logging off or the system
-// shutting down: the temporary file goes, then the default handler ends the
-// program as it would have.
+// shutting down: the temporary file goes, then the program ends with the
+// status Windows gives an interrupted program (Wine's default handler would
+// give 0, a success).
 BOOL WINAPI RemoveAndDie(DWORD) {
   std::unique_lock<std::mutex> lock(guard);
   deferralEnded.wait(lock, [] { return deferring == 0; });
   if (!temporary.empty()) DeleteFileW(temporary.c_str());
   temporary.clear();
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace
