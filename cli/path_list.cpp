@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/path_list.h"
 
-#include <limits.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -49,7 +47,7 @@ class Entries {
       }
       entry_.append(part);
       // A line's CR may still come off.
-      if (entry_.size() > PATH_MAX + (nul_ ? 0 : 1)) TooLong();
+      if (entry_.size() > kLongestPath + (nul_ ? 0 : 1)) TooLong();
       if (stop == std::string_view::npos) return;
       // No file has an empty name: a NUL-ended list of them (-0 -T /dev/zero)
       // is no list of files, and would never end.
@@ -70,7 +68,7 @@ class Entries {
  private:
   void Finish() {
     if (!nul_ && entry_.ends_with('\r')) entry_.pop_back();
-    if (entry_.size() > PATH_MAX) TooLong();
+    if (entry_.size() > kLongestPath) TooLong();
     if (!entry_.empty()) paths_.push_back(std::move(entry_));
     entry_.clear();
     ++number_;
@@ -80,7 +78,7 @@ class Entries {
     // TRANSLATORS: the first %s is the entry's number, the second PATH_MAX's.
     throw UsageError(Quoted(list_) + ": " +
                      Filled(_("entry %s is longer than PATH_MAX (%s bytes)"),
-                            std::to_string(number_), std::to_string(PATH_MAX)));
+                            std::to_string(number_), std::to_string(kLongestPath)));
   }
 
   const std::string& list_;

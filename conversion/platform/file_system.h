@@ -93,6 +93,10 @@ std::string SystemReason(int error);
 std::string IsFolderReason();
 bool IsOutOfHandles(int error);
 
+// The longest path the system opens, in bytes (PATH_MAX; on Windows the
+// 32,767 UTF-16 units of a long path, in UTF-8).
+extern const size_t kLongestPath;
+
 // How many files the process may hold open at once, at most most.
 size_t OpenFilesAllowed(size_t most);
 // Asks the system to back a large buffer by large pages, where it can:

@@ -177,6 +177,15 @@ class WindowsBehaviour(unittest.TestCase):
         self.assertEqual(self.read("out.ren"), b"old")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.eml", "many", "out.ren"])
 
+    def test_paths_past_max_path_on_the_command_line_and_in_a_list(self):
+        deep = "/".join(c * 60 for c in "bcdef")
+        self.write(deep + "/long.eml", b"Subject: long\r\n\r\n")
+        self.write("list", (deep + "/long.eml\r\n").encode())
+        result = run(EXE, ["-o", deep + "/out.ren", "-T", "list", deep.replace("/", "\\") +
+                           "\\long.eml"], self.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read(deep + "/out.ren").count(b"#T long\r\n"), 2)
+
     def test_a_japanese_name_reaches_the_record_in_code_page_932(self):
         self.write("受信/メール①.eml", b"Subject: x\r\n\r\n")
         result = run(EXE, ["-o", "出力.ren", "受信\\メール①.eml"], self.root, "ja_JP.UTF-8")

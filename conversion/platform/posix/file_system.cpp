@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -159,6 +160,8 @@ std::string SystemReason(int error) { return std::strerror(error); }
 std::string IsFolderReason() { return SystemReason(EISDIR); }
 
 bool IsOutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
+
+const size_t kLongestPath = PATH_MAX;
 
 size_t OpenFilesAllowed(size_t most) {
   rlimit limit;

@@ -207,6 +207,8 @@ bool IsOutOfHandles(int error) {
   return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
 }
 
+const size_t kLongestPath = 32767 * 3;
+
 // Windows has no small limit on open handles.
 size_t OpenFilesAllowed(size_t most) { return most; }
 
