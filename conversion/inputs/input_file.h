@@ -33,7 +33,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool IsFolder() const { return status_.kind == FileKind::kFolder; }
-  FileId Id() const { return status_.id; }
+  bool Is(const FileId& other) const { return SameFile(file_, status_, other); }
   // The size the system gave, which /proc and some network file systems get
   // wrong.
   size_t Size() const { return static_cast<size_t>(status_.size); }

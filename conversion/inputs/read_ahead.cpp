@@ -147,7 +147,7 @@ ReadAhead::Outcome ReadAhead::ReadUnit(Unit& unit, std::unique_lock<std::mutex>&
 void ReadAhead::ReadInto(Unit& unit, Outcome& outcome, std::unique_lock<std::mutex>& lock) {
   auto file = std::make_unique<InputFile>(unit.input.path);
   if (!unit.listed) {
-    if (options_.output && !options_.outputMayBeNamed && file->Id() == *options_.output) {
+    if (options_.output && !options_.outputMayBeNamed && file->Is(*options_.output)) {
       throw SameFileError("the output is an input", unit.input.path, options_.outputPath);
     }
     if (file->IsFolder()) {

@@ -56,7 +56,12 @@ bool IsTerminal(SystemFile::Native stream);
 // without waiting for a FIFO's writer, unless a stream is to be read through
 // (a list of paths from a pipe).
 int OpenToRead(const std::string& path, SystemFile& file, bool stream = false);
+// On Windows id.device is left 0: the volume's serial number costs a slow
+// call under Wine, for every file; SameFile asks for it only when the rest
+// of the id matches.
 int StatusOf(const SystemFile& file, FileStatus& status);
+// Whether the open file (status from StatusOf) is the one other names.
+bool SameFile(const SystemFile& file, const FileStatus& status, const FileId& other);
 // What a path names; a symbolic link (or other reparse point) is kLink
 // unless follow.
 int PathStatus(const std::string& path, bool follow, FileStatus& status);

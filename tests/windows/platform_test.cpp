@@ -107,7 +107,10 @@ TEST(WindowsFiles, AFolderListingKnowsTheOutputWithoutOpeningIt) {
   EXPECT_EQ(entries[1].index, output.id.index);
   std::string path = dir / "box/out.ren";
   InputFile opened(path);
-  EXPECT_EQ(opened.Id(), output.id);
+  EXPECT_TRUE(opened.Is(output.id));
+  FileId elsewhere = output.id;
+  ++elsewhere.device;
+  EXPECT_FALSE(opened.Is(elsewhere));
 
   InputOptions options;
   options.recursive = true;
@@ -120,12 +123,11 @@ TEST(WindowsFiles, AFolderListingKnowsTheOutputWithoutOpeningIt) {
 TEST(WindowsFiles, AMailAnotherProgramHoldsIsAnInputErrorNamingIt) {
   TempDir dir;
   WriteFile(dir / "shut.eml", "Subject: x\r\n\r\n");
-  WriteFile(dir / "locked.eml", "Subject: y\r\n\r\n");
+  WriteFile(dir / "written.eml", "Subject: y\r\n\r\n");
+  constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE shut = HoldOpen(dir / "shut.eml", 0);
-  HANDLE locked = HoldOpen(dir / "locked.eml", FILE_SHARE_READ | FILE_SHARE_WRITE);
-  OVERLAPPED whole{};
-  ASSERT_TRUE(LockFileEx(locked, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-  for (std::string name : {"shut.eml", "locked.eml"}) {
+  HANDLE written = HoldOpen(dir / "written.eml", kAll);
+  for (std::string name : {"shut.eml", "written.eml"}) {
     try {
       ReadMailFile(dir / name);
       ADD_FAILURE() << name << " was read";
@@ -134,8 +136,7 @@ TEST(WindowsFiles, AMailAnotherProgramHoldsIsAnInputErrorNamingIt) {
       EXPECT_FALSE(error.reason().empty());
     }
   }
-  CloseHandle(shut);
-  CloseHandle(locked);
+  for (HANDLE held : {shut, written}) CloseHandle(held);
 }
 
 TEST(WindowsFiles, ReparsePointsMetWhileWalkingAreNotFollowed) {

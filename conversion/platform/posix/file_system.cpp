@@ -85,6 +85,10 @@ int StatusOf(const SystemFile& file, FileStatus& status) {
   return 0;
 }
 
+bool SameFile(const SystemFile&, const FileStatus& status, const FileId& other) {
+  return status.id == other;
+}
+
 int PathStatus(const std::string& path, bool follow, FileStatus& status) {
   struct stat st;
   if ((follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return errno;

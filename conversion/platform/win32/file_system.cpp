@@ -2,6 +2,7 @@
 #include "conversion/platform/file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 
@@ -14,6 +15,12 @@ namespace {
 HANDLE Handle(SystemFile::Native native) { return reinterpret_cast<HANDLE>(native); }
 
 int LastError() { return static_cast<int>(GetLastError()); }
+
+// NtQueryInformationFile's FileInternalInformation, which winternl.h leaves out.
+struct FileInternal {
+  LARGE_INTEGER IndexNumber;
+};
+constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
 
 // A reparse point (a symbolic link, a junction) is a link: never followed
 // where links are not.
@@ -37,13 +44,12 @@ FileStatus StatusOfHandle(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
   return status;
 }
 
-// Opens path for reading its attributes or contents, sharing it with every
-// other program as a Unix file would be, a folder too.
-HANDLE OpenShared(const std::string& path, DWORD access, bool follow) {
+// Opens path for reading its attributes or contents, a folder too. share
+// says what other programs may do with it meanwhile.
+HANDLE Open(const std::string& path, DWORD access, bool follow,
+            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  return CreateFileW(WidePath(path).c_str(), access,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     flags, nullptr);
+  return CreateFileW(WidePath(path).c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 }  // namespace
@@ -79,24 +85,54 @@ bool IsTerminal(SystemFile::Native stream) {
   return GetConsoleMode(Handle(stream), &mode) != 0;
 }
 
+// Not shared for writing: a file another program has open to write it is
+// refused (a sharing violation), as Windows programs tell that a file is
+// being written.
 int OpenToRead(const std::string& path, SystemFile& file, bool) {
-  HANDLE handle = OpenShared(path, GENERIC_READ, true);
+  HANDLE handle = Open(path, GENERIC_READ, true, FILE_SHARE_READ | FILE_SHARE_DELETE);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   file = SystemFile(reinterpret_cast<SystemFile::Native>(handle));
   return 0;
 }
 
+// The file's index from the native API: the Win32 calls that give it give
+// the volume's serial number too, which Wine looks up slowly (0.7 ms a file).
 int StatusOf(const SystemFile& file, FileStatus& status) {
+  HANDLE handle = Handle(file.Get());
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+    return LastError();
+  }
+  IO_STATUS_BLOCK io;
+  FileInternal internal;
+  NTSTATUS result =
+      NtQueryInformationFile(handle, &io, &internal, sizeof internal, kFileInternalInformation);
+  if (result != 0) return static_cast<int>(RtlNtStatusToDosError(result));
+  status.kind = KindOfAttributes(basic.FileAttributes);
+  if (status.kind == FileKind::kRegular && GetFileType(handle) != FILE_TYPE_DISK) {
+    status.kind = FileKind::kOther;
+  }
+  status.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  status.id = {0, static_cast<uint64_t>(internal.IndexNumber.QuadPart)};
+  return 0;
+}
+
+bool SameFile(const SystemFile& file, const FileStatus& status, const FileId& other) {
+  if (status.id.index != other.index) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(Handle(file.Get()), &info) &&
+         info.dwVolumeSerialNumber == other.device;
+}
+
+int PathStatus(const std::string& path, bool follow, FileStatus& status) {
+  SystemFile file(reinterpret_cast<SystemFile::Native>(Open(path, 0, follow)));
+  if (!file.IsOpen()) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(Handle(file.Get()), &info)) return LastError();
   status = StatusOfHandle(Handle(file.Get()), info);
   return 0;
-}
-
-int PathStatus(const std::string& path, bool follow, FileStatus& status) {
-  SystemFile file(reinterpret_cast<SystemFile::Native>(OpenShared(path, 0, follow)));
-  if (!file.IsOpen()) return LastError();
-  return StatusOf(file, status);
 }
 
 int ReadSome(SystemFile::Native file, char* into, size_t most, size_t& got) {
@@ -139,21 +175,15 @@ int WriteAll(SystemFile::Native file, const char* data, size_t size) {
   return 0;
 }
 
-// A program writing a file on Windows shuts others out by its sharing mode,
-// which the open already met; one holding a byte-range lock is writing it.
-bool HeldByOtherProgram(const SystemFile& file) {
-  OVERLAPPED whole{};
-  if (!LockFileEx(Handle(file.Get()), LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
-    return GetLastError() == ERROR_LOCK_VIOLATION;
-  }
-  UnlockFileEx(Handle(file.Get()), 0, MAXDWORD, MAXDWORD, &whole);
-  return false;
-}
+// Another program that has the file open to write it is refused by the
+// open itself (OpenToRead); one that holds a lock on it without that access
+// cannot be writing it. A lock check would cost a server call per file under
+// Wine.
+bool HeldByOtherProgram(const SystemFile&) { return false; }
 
 int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
                 const std::atomic<bool>* stop) {
-  SystemFile dir(
-      reinterpret_cast<SystemFile::Native>(OpenShared(folder, FILE_LIST_DIRECTORY, true)));
+  SystemFile dir(reinterpret_cast<SystemFile::Native>(Open(folder, FILE_LIST_DIRECTORY, true)));
   if (!dir.IsOpen()) return LastError();
   // Each entry's file id comes with its name, so that the output is found
   // without opening every file.
