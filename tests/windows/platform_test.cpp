@@ -205,6 +205,15 @@ TEST(WindowsOutput, ReplacingKeepsTheOldFilesAttributes) {
   EXPECT_THAT(dir.Names(), ElementsAre("out.ren"));
 }
 
+TEST(WindowsOutput, AnOutputWithTheLongestNameIsReplaced) {
+  TempDir dir;
+  // 255 units, which the Unix file system under Wine takes only in ASCII.
+  std::string name = std::string(251, 'x') + ".ren";
+  WriteFile(dir / name, "old");
+  EXPECT_EQ(Written(dir / name, "new"), "new");
+  EXPECT_THAT(dir.Names(), ElementsAre(name));
+}
+
 TEST(WindowsOutput, AnOutputDroppedUnfinishedLeavesNothing) {
   TempDir dir;
   WriteFile(dir / "out.ren", "old");

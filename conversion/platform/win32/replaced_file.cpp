@@ -17,14 +17,18 @@
 namespace {
 
 // The temporary file's name beside the output: on the same volume, as
-// ReplaceFileW needs, and unlike any other run's.
+// ReplaceFileW needs, and unlike any other run's. The part taken from the
+// output's name is shortened so that the name fits a folder entry's 255
+// UTF-16 units whatever the output's length.
 std::string TemporaryName(const std::string& path, unsigned attempt) {
   static std::atomic<unsigned> serial{0};
   size_t slash = path.find_last_of("/\\:");
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = path.substr(folder.size());
-  return folder + "." + base + "." + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(serial++) + "-" + std::to_string(attempt) + ".tmp";
+  std::string suffix = "." + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(serial++) + "-" + std::to_string(attempt) + ".tmp";
+  std::wstring base = Wide(path.substr(folder.size()));
+  base.resize(std::min(base.size(), 255 - 1 - suffix.size()));
+  return folder + "." + Utf8(base) + suffix;
 }
 
 // ReplaceFileW gives the new file the old one's attributes on Windows, not
