@@ -134,15 +134,27 @@ class WindowsBehaviour(unittest.TestCase):
 
     def test_messages_in_the_users_language(self):
         self.write("out.ren", b"old")
-        for language, expected in (("C", "cannot open"),
-                                   ("ja_JP.UTF-8", "開けないファイルがあります")):
+        # The program's text, then the system's own reason (FormatMessageW).
+        for language, expected in (("C", "cannot open missing.eml: File not found\n"),
+                                   ("ja_JP.UTF-8", "開けないファイルがあります。 missing.eml: "
+                                                   "ファイルが見つかりません\n")):
             with self.subTest(language=language):
                 result = run(EXE, ["-o", "out.ren", "a.eml", "missing.eml"], self.root, language)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(expected.encode(), result.stderr)
-                self.assertIn(b"missing.eml", result.stderr)
                 self.assertEqual(self.read("out.ren"), b"old")
                 self.assertEqual(sorted(os.listdir(self.root)), ["a.eml", "out.ren"])
+
+    def test_the_cores_reasons_in_the_users_language_too(self):
+        self.write("out.ren", b"old")
+        os.chmod(os.path.join(self.root, "out.ren"), 0o444)
+        for language, expected in (("C", "the file is read-only"),
+                                   ("ja_JP.UTF-8", "読み取り専用のファイルです")):
+            with self.subTest(language=language):
+                result = run(EXE, ["-o", "out.ren", "a.eml"], self.root, language)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(expected.encode(), result.stderr)
+                self.assertEqual(self.read("out.ren"), b"old")
 
     def test_the_output_among_the_inputs_is_refused_whatever_its_name_case(self):
         result = run(EXE, ["-o", "A.EML", "a.eml"], self.root)

@@ -48,6 +48,16 @@ TEST(WindowsFiles, BytesPassUnchangedBothWays) {
   EXPECT_EQ(Written(dir / "out.ren", AllBytes()), AllBytes());
 }
 
+TEST(WindowsFiles, ALookAtTheHeadLeavesTheFileWhole) {
+  TempDir dir;
+  WriteFile(dir / "mbox", "From a@b Mon Jan  1 00:00:00 2024\nSubject: x\n\nbody\n");
+  std::string path = dir / "mbox";
+  InputFile file(path);
+  EXPECT_EQ(file.Head(5), "From ");
+  FileBytes all = file.ReadAll();
+  EXPECT_EQ(std::string(all.data.get(), all.size), ReadFile(path));
+}
+
 TEST(WindowsFiles, JapaneseLongAndBothSeparatorsReachTheFile) {
   TempDir dir;
   std::string folder = dir / "受信箱";

@@ -233,9 +233,9 @@ std::string SystemReason(int error) { return SystemText(static_cast<unsigned lon
 // Windows itself says only "access denied" when a folder is opened as a file.
 std::string IsFolderReason() { return Translated("Is a directory"); }
 
-bool IsOutOfHandles(int error) {
-  return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES;
-}
+// Windows gives a process millions of handles: this is what it says when
+// they are gone.
+bool IsOutOfHandles(int error) { return error == ERROR_TOO_MANY_OPEN_FILES; }
 
 const size_t kLongestPath = 32767 * 3;
 
