@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "cli/command_line.h"
 #include "cli/failure_text.h"
@@ -42,8 +43,10 @@ int Usage(const std::string& problem) {
 bool Print(const char* text) {
   std::cout << text << std::flush;
   if (std::cout) return true;
-  std::cerr << "mail2ren: " << _("write error") << ": " << SystemReason(errno ? errno : EIO)
-            << "\n";
+  // The stream's failure is the C library's errno, on every system: its
+  // text, not the system's for a code of its own.
+  std::cerr << "mail2ren: " << _("write error") << ": "
+            << std::generic_category().message(errno ? errno : EIO) << "\n";
   return false;
 }
 
