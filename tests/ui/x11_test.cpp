@@ -75,7 +75,13 @@ void WhenModal(std::function<void(QWidget*)> answer) {
 void TypeIntoFileDialog(QWidget* modal, const QString& text) {
   auto* box = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   ASSERT_NE(box, nullptr);
+  // A user types into the window once it is active. Before, the box has no
+  // focus yet, and the dialog writes the names it selects in its list over
+  // what is being typed.
+  modal->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
   box->setFocus();
+  ASSERT_TRUE(box->hasFocus());
   box->selectAll();
   QTest::keyClicks(box, text);
   QTest::keyClick(box, Qt::Key_Return);
@@ -150,8 +156,8 @@ TEST_F(X11Test, TypedNamesReachTheRun) {
     QTest::keyClick(box, Qt::Key_Return);
   });
   Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("開けないファイルがあります。")));
-  EXPECT_TRUE(shown.contains(QString::fromStdString(dir / "nothere.wml")));
+  EXPECT_THAT(shown.toStdString(), ::testing::StartsWith("開けないファイルがあります。"));
+  EXPECT_THAT(shown.toStdString(), HasSubstr(dir / "nothere.wml"));
   EXPECT_THAT(program.ends, ElementsAre(1));
   EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
 }
