@@ -80,3 +80,28 @@ std::optional<QMargins> AskFrameExtents(WId window) {
   }
   return std::nullopt;
 }
+
+// The window manager answers requests in their order: once it has answered
+// one about a window made for the purpose, it has handled all sent before.
+std::optional<QRect> ClientOnServerOnceSettled(WId window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return std::nullopt;
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_window_t probe = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  bool settled = AskFrameExtents(probe).has_value();
+  xcb_destroy_window(connection, probe);
+  auto client = static_cast<xcb_window_t>(window);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr);
+  xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr);
+  std::optional<QRect> held;
+  if (settled && geometry != nullptr && place != nullptr) {
+    held = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+  }
+  std::free(geometry);
+  std::free(place);
+  return held;
+}

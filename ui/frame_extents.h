@@ -3,6 +3,7 @@
 
 #include <QtGui/qwindowdefs.h>
 #include <QMargins>
+#include <QRect>
 
 #include <optional>
 
@@ -12,3 +13,9 @@
 // right and bottom in the screen's pixels, or nothing where no window
 // manager answers such a question.
 std::optional<QMargins> AskFrameExtents(WId window);
+
+// Where the X server holds a window's client area, in the screen's pixels,
+// once the window manager has handled all the program asked of it before:
+// while it frames a window it may carry out a request late. Nothing where no
+// window manager answers or the window is not shown.
+std::optional<QRect> ClientOnServerOnceSettled(WId window);

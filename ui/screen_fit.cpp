@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include "ui/frame_extents.h"
 
@@ -119,6 +121,32 @@ bool FrameOutOfReach(QWidget& window) {
          window.pos().x() < area.left() || window.pos().y() < area.top();
 }
 
+// Within the pixels that rounding between Qt's and the screen's may take.
+bool HeldAsAsked(const QRect& held, const QRect& own, qreal ratio) {
+  int slack = int(std::ceil(ratio)) + 1;
+  QRect asked(QPoint(int(std::lround(own.x() * ratio)), int(std::lround(own.y() * ratio))),
+              own.size() * ratio);
+  return std::abs(held.x() - asked.x()) <= slack && std::abs(held.y() - asked.y()) <= slack &&
+         std::abs(held.width() - asked.width()) <= slack &&
+         std::abs(held.height() - asked.height()) <= slack;
+}
+
+// Makes the X server hold the window where the program placed it. A window
+// manager busy framing it may leave a request undone, and Qt sends none for
+// the place and size it believes the window has: so a step aside and back.
+void ConfirmPlace(QWidget& window) {
+  for (int tries = 0; tries < 3; ++tries) {
+    std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
+    if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) return;
+    QPoint at = window.pos();
+    QSize size = window.size();
+    window.move(at + QPoint(1, 0));
+    window.move(at);
+    window.resize(size + QSize(1, 0));
+    window.resize(size);
+  }
+}
+
 // Each time the window system tells something of a shown window's frame or
 // place: fitted at its place while being placed; after, fitted again at its
 // last place within reach only when out of reach, and else left where the
@@ -131,7 +159,10 @@ void Refit(QWidget& window, bool told) {
     QPoint corner = FitAt(window, window.property(kPlace).toPoint());
     window.setProperty(kPlace, corner);
     bool shown = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
-    if (placing && told && shown && corner == window.pos()) window.setProperty(kPlacing, false);
+    if (placing && told && shown && corner == window.pos()) {
+      window.setProperty(kPlacing, false);
+      ConfirmPlace(window);
+    }
   } else if (told) {
     window.setProperty(kPlace, window.pos());
   }
