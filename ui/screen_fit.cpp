@@ -131,22 +131,6 @@ bool HeldAsAsked(const QRect& held, const QRect& own, qreal ratio) {
          std::abs(held.height() - asked.height()) <= slack;
 }
 
-// Makes the X server hold the window where the program placed it. A window
-// manager busy framing it may leave a request undone, and Qt sends none for
-// the place and size it believes the window has: so a step aside and back.
-void ConfirmPlace(QWidget& window) {
-  for (int tries = 0; tries < 3; ++tries) {
-    std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
-    if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) return;
-    QPoint at = window.pos();
-    QSize size = window.size();
-    window.move(at + QPoint(1, 0));
-    window.move(at);
-    window.resize(size + QSize(1, 0));
-    window.resize(size);
-  }
-}
-
 // Each time the window system tells something of a shown window's frame or
 // place: fitted at its place while being placed; after, fitted again at its
 // last place within reach only when out of reach, and else left where the
@@ -203,6 +187,22 @@ class ShowWatcher : public QObject {
 }  // namespace
 
 void FitOnScreen(QWidget& window) { FitAt(window, window.pos()); }
+
+// A window manager busy framing a window may leave a request undone, and Qt
+// sends none for the place and size it believes the window has: so a step
+// aside and back.
+void ConfirmPlace(QWidget& window) {
+  for (int tries = 0; tries < 3; ++tries) {
+    std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
+    if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) return;
+    QPoint at = window.pos();
+    QSize size = window.size();
+    window.move(at + QPoint(1, 0));
+    window.move(at);
+    window.resize(size + QSize(1, 0));
+    window.resize(size);
+  }
+}
 
 void KeepWindowsOnScreen() {
   static ShowWatcher* watcher = nullptr;

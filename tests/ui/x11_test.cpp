@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -45,6 +46,7 @@
 #include "ui/application_identity.h"
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
+#include "ui/frame_extents.h"
 #include "ui/screen_fit.h"
 
 namespace {
@@ -520,6 +522,27 @@ TEST(X11Fit, EveryWindowFitsTheScreenAtEveryStart) {
     EXPECT_EQ(frames.size(), 1u) << name << " framed differently from start to start: "
                                  << ::testing::PrintToString(frames);
   }
+}
+
+// A window the X server holds elsewhere than the program does, as when the
+// window manager left a request undone, is asked back to the program's place.
+TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
+  QWidget window;
+  window.resize(300, 200);
+  window.move(400, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(SyncWithWindowManager());
+  QCoreApplication::processEvents();
+  QRect own = window.geometry();
+  MoveOnServer(window.winId(), QPoint(20, 30));
+  ConfirmPlace(window);
+  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(held.has_value());
+  qreal ratio = window.devicePixelRatioF();
+  EXPECT_NEAR(held->x(), own.x() * ratio, 2);
+  EXPECT_NEAR(held->y(), own.y() * ratio, 2);
+  EXPECT_NEAR(held->width(), own.width() * ratio, 2);
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ void SyncWithServer() {
   std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
 }
 
+void MoveOnServer(WId window, QPoint frame) {
+  const uint32_t place[] = {uint32_t(frame.x()), uint32_t(frame.y())};
+  xcb_configure_window(Connection(), static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  xcb_flush(Connection());
+}
+
 // What a window manager sends when the user clicks the close box (ICCCM
 // WM_DELETE_WINDOW), so that no window manager need run.
 void CloseAsWindowManagerDoes(WId window) {
