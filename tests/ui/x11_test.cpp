@@ -535,7 +535,7 @@ TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   ASSERT_TRUE(SyncWithWindowManager());
   QCoreApplication::processEvents();
   QRect own = window.geometry();
-  MoveOnServer(window.winId(), QPoint(20, 30));
+  ConfigureOnServer(window.winId(), QRect(20, 30, 500, 100));
   ConfirmPlace(window);
   std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
   ASSERT_TRUE(held.has_value());
@@ -543,6 +543,7 @@ TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   EXPECT_NEAR(held->x(), own.x() * ratio, 2);
   EXPECT_NEAR(held->y(), own.y() * ratio, 2);
   EXPECT_NEAR(held->width(), own.width() * ratio, 2);
+  EXPECT_NEAR(held->height(), own.height() * ratio, 2);
 }
 
 }  // namespace

@@ -101,10 +101,13 @@ void SyncWithServer() {
   std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
 }
 
-void MoveOnServer(WId window, QPoint frame) {
-  const uint32_t place[] = {uint32_t(frame.x()), uint32_t(frame.y())};
+void ConfigureOnServer(WId window, QRect place) {
+  const uint32_t values[] = {uint32_t(place.x()), uint32_t(place.y()), uint32_t(place.width()),
+                             uint32_t(place.height())};
   xcb_configure_window(Connection(), static_cast<xcb_window_t>(window),
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
   xcb_flush(Connection());
 }
 

@@ -23,9 +23,9 @@ void SyncWithServer();
 // it answers in turn. False where no window manager answers.
 bool SyncWithWindowManager();
 
-// Asks the X server to move a window's frame to a place, as another client
-// may, without the program seeing it until it reads its events.
-void MoveOnServer(WId window, QPoint frame);
+// Asks the X server to give a window another place and size, as another
+// client may, without the program seeing it until it reads its events.
+void ConfigureOnServer(WId window, QRect place);
 
 // Tells a window its close box was clicked, as a window manager does.
 void CloseAsWindowManagerDoes(WId window);
