@@ -189,18 +189,15 @@ class ShowWatcher : public QObject {
 void FitOnScreen(QWidget& window) { FitAt(window, window.pos()); }
 
 // A window manager busy framing a window may leave a request undone, and Qt
-// sends none for the place and size it believes the window has: so a step
-// aside and back.
+// sends none for the geometry it believes the window has: so a step aside
+// and back, each move sending the place and the size.
 void ConfirmPlace(QWidget& window) {
   for (int tries = 0; tries < 3; ++tries) {
     std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
     if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) return;
     QPoint at = window.pos();
-    QSize size = window.size();
     window.move(at + QPoint(1, 0));
     window.move(at);
-    window.resize(size + QSize(1, 0));
-    window.resize(size);
   }
 }
 
