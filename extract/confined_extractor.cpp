@@ -171,10 +171,15 @@ bool ConfinedExtractor::Receive(char* data, size_t size,
 }
 
 ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_view bytes,
-                                            size_t limit) {
+                                            size_t limit, TimeBudget* budget) {
   if (bytes.size() > kMaxDocumentBytes) return {false, "大きすぎます"};
-  if (child_ < 0 && !Start()) return {false, "取り出しプログラムを起動できません"};
   auto deadline = std::chrono::steady_clock::now() + timeout_;
+  bool budgetFirst = budget != nullptr && budget->Deadline() < deadline;
+  if (budgetFirst) {
+    deadline = budget->Deadline();
+    if (deadline <= std::chrono::steady_clock::now()) return {false, budget->SpentReason()};
+  }
+  if (child_ < 0 && !Start()) return {false, "取り出しプログラムを起動できません"};
   timedOut_ = false;
   char head[kAnswerHeadBytes];
   ExtractionAnswer answer;
@@ -193,7 +198,8 @@ ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_v
   if (!done) {
     bool timedOut = timedOut_;
     std::string why = Stop(true);
-    return {false, timedOut ? "時間切れです" : why};
+    if (!timedOut) return {false, why};
+    return {false, budgetFirst ? budget->SpentReason() : "時間切れです"};
   }
   return {answer.ok, std::move(text)};
 }

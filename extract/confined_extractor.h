@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "extract/document_format.h"
+#include "extract/time_budget.h"
 
 // The text of a document, or why there is none.
 struct ExtractionResult {
@@ -30,7 +31,10 @@ class ConfinedExtractor {
   ConfinedExtractor(const ConfinedExtractor&) = delete;
   ConfinedExtractor& operator=(const ConfinedExtractor&) = delete;
 
-  ExtractionResult Extract(DocumentFormat format, std::string_view bytes, size_t limit);
+  // budget, when given, may end the reading before the child's own time
+  // does, and gives its reason then.
+  ExtractionResult Extract(DocumentFormat format, std::string_view bytes, size_t limit,
+                           TimeBudget* budget = nullptr);
 
  private:
   bool Start();

@@ -63,14 +63,15 @@ void ExtractionPool::Close() {
 }
 
 std::future<std::string> ExtractionPool::Extract(DocumentFormat format, std::string bytes,
-                                                 size_t limit, Answer answer) {
+                                                 size_t limit, Answer answer,
+                                                 std::shared_ptr<TimeBudget> budget) {
   std::future<std::string> text;
   {
     std::unique_lock lock(mutex_);
     taken_.wait(lock,
                 [&] { return jobs_.empty() || queuedBytes_ + bytes.size() <= kMaxQueuedBytes; });
     queuedBytes_ += bytes.size();
-    jobs_.push_back(Job{format, std::move(bytes), limit, std::move(answer), {}});
+    jobs_.push_back(Job{format, std::move(bytes), limit, std::move(answer), std::move(budget), {}});
     text = jobs_.back().result.get_future();
   }
   queued_.notify_one();
@@ -90,7 +91,8 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     // Out of memory here is the waiting record's to report, not a reason
     // to end the program from this thread.
     try {
-      ExtractionResult result = extractor.Extract(job.format, job.bytes, job.limit);
+      ExtractionResult result =
+          extractor.Extract(job.format, job.bytes, job.limit, job.budget.get());
       job.bytes = {};
       job.result.set_value(job.answer(std::move(result)));
     } catch (...) {

@@ -31,8 +31,9 @@ class ExtractionPool {
   // Waits while the documents queued hold more than a bound, so that a mail
   // of many attachments is not held twice over.
   using Answer = std::function<std::string(ExtractionResult)>;
+  // budget, shared by the documents of one mail, may be null.
   std::future<std::string> Extract(DocumentFormat format, std::string bytes, size_t limit,
-                                   Answer answer);
+                                   Answer answer, std::shared_ptr<TimeBudget> budget = nullptr);
 
  private:
   // While children live, mail2ren's memory, which holds the other mails,
@@ -53,6 +54,7 @@ class ExtractionPool {
     std::string bytes;
     size_t limit;
     Answer answer;
+    std::shared_ptr<TimeBudget> budget;
     std::promise<std::string> result;
   };
   void Serve(ConfinedExtractor& extractor);

@@ -6,6 +6,7 @@
 #include "extract/confined_extractor.h"
 #include "extract/document_format.h"
 #include "extract/extraction_pool.h"
+#include "extract/time_budget.h"
 #include "mime/charset.h"
 #include "mime/html_text.h"
 
@@ -37,6 +38,13 @@ std::future<std::string> Ready(std::string text) {
 AttachmentText::AttachmentText(AttachmentTextOptions options) : options_(std::move(options)) {}
 
 AttachmentText::~AttachmentText() = default;
+
+void AttachmentText::NewMail() {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options_.mailTimeout).count();
+  mailBudget_ = std::make_shared<TimeBudget>(
+      options_.mailTimeout,
+      "このメールに使える時間 (" + std::to_string(seconds) + " 秒) を使い切りました");
+}
 
 // Line ends as LF, no NUL (it would end the text by the line rules), no
 // run of empty lines, the limit kept with its mark.
@@ -93,6 +101,7 @@ std::future<std::string> AttachmentText::Text(std::string bytes, std::string_vie
   if (!pool_) {
     pool_ = std::make_unique<ExtractionPool>(options_.helper, options_.timeout, options_.children);
   }
-  return pool_->Extract(format, std::move(bytes), options_.limit,
-                        [this](ExtractionResult result) { return Answer(std::move(result)); });
+  return pool_->Extract(
+      format, std::move(bytes), options_.limit,
+      [this](ExtractionResult result) { return Answer(std::move(result)); }, mailBudget_);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class ExtractionPool;
+class TimeBudget;
 struct ExtractionResult;
 class Utf8Decoder;
 
@@ -21,6 +22,9 @@ struct AttachmentTextOptions {
   std::string helper;
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
   size_t children = 2;
+  // The time one mail's documents may take together: a mail of many slow
+  // documents may not hold the run for minutes.
+  std::chrono::milliseconds mailTimeout = std::chrono::seconds(60);
 };
 
 // The words of attachments, as lines to follow their attachment line:
@@ -39,6 +43,9 @@ class AttachmentText {
   // case, charset its charset parameter. Text and HTML are read at once; a
   // document is queued for a child and its future is ready when the child
   // has answered; it must be taken before this object ends.
+  // The documents from here on are the next mail's, with a time of their
+  // own.
+  void NewMail();
   std::future<std::string> Text(std::string bytes, std::string_view type, std::string_view charset,
                                 std::string_view name, Utf8Decoder& charsets);
 
@@ -48,4 +55,5 @@ class AttachmentText {
 
   AttachmentTextOptions options_;
   std::unique_ptr<ExtractionPool> pool_;  // started at the first document
+  std::shared_ptr<TimeBudget> mailBudget_;
 };

@@ -359,6 +359,7 @@ struct MailDecoder::Impl {
   DecodedMail Decode(std::string_view bytes) {
     DecodedMail mail;
     pending = &mail.pending;
+    if (attachmentText) attachmentText->NewMail();
     BorrowedStream stream(bytes);
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);

@@ -214,6 +214,29 @@ TEST(AttachmentText, AFailedChildDoesNotStopTheRecord) {
                 "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n#E\n\n");
 }
 
+// A mail's documents share a time: once it is spent, the mail's documents
+// still to be read say so at once, without a child, and the next mail has a
+// time of its own.
+TEST(AttachmentText, AMailOfSlowDocumentsKeepsToItsTime) {
+  Attachment loops[] = {{"%PDF-1.4 hostile:loop", "application/pdf", "1.pdf"},
+                        {"%PDF-1.4 hostile:loop", "application/pdf", "2.pdf"},
+                        {"%PDF-1.4 hostile:loop", "application/pdf", "3.pdf"}};
+  Attachment docx{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(2);
+  options.mailTimeout = std::chrono::seconds(3);
+  options.children = 1;
+  std::string records =
+      Records({Mail({loops[0], loops[1], loops[2], docx}), Mail({docx})}, options);
+  const std::string spent =
+      "[添付ファイルの文字を取り出せません: このメールに使える時間 (3 秒) を使い切りました]\n";
+  EXPECT_THAT(
+      records,
+      HasSubstr(Line(loops[0]) + "[添付ファイルの文字を取り出せません: 時間切れです]\n" +
+                Line(loops[1]) + spent + Line(loops[2]) + spent + Line(docx) + spent + "#E\n"));
+  EXPECT_THAT(records, HasSubstr(Line(docx) + "議事録\n"));
+}
+
 // Children finish in any order; records keep the mails' order, each with
 // its own attachments' words, as one child reading them in turn gives.
 TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
