@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+// The Win32 forms, driven from inside the process under Wine, as a user's
+// clicks and keys reach them.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <richedit.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/mail2ren.h"
+#include "conversion/platform/win32/wide_text.h"
+#include "conversion/run/messages.h"
+#include "tests/test_files.h"
+#include "winui/Unit1.h"
+#include "winui/Unit2.h"
+#include "winui/Unit3.h"
+#include "winui/controls.h"
+#include "winui/form_keys.h"
+#include "winui/program_end.h"
+#include "winui/resource.h"
+#include "winui/selected_paths.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class RecordedDialogs : public Dialogs {
+ public:
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void ShowError(std::string_view text) override { errors.emplace_back(text); }
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+};
+
+// Answers each dialog with the next prepared answer, or cancels.
+class PreparedChooser : public FileChooser {
+ public:
+  std::optional<FileAnswer> Choose(HWND, const FileQuestion& question) override {
+    asked.push_back(question);
+    if (answers.empty()) return std::nullopt;
+    FileAnswer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<FileAnswer> answers;
+  std::vector<FileQuestion> asked;
+};
+
+class RecordedEnd : public ProgramControl {
+ public:
+  void EndProgram(int status) override { statuses.push_back(status); }
+  std::vector<int> statuses;
+};
+
+FileAnswer Answer(const std::vector<std::string>& paths) {
+  FileAnswer answer;
+  for (const std::string& path : paths) answer.paths.push_back(Wide(path));
+  return answer;
+}
+
+std::string WindowsPath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+// The three forms as the program makes them, with fakes for the modal boxes.
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadFormControls();
+    Form1 = new TForm1(chooser, dialogs, end);
+    Form2 = new TForm2(Form1->window);
+    Form3 = new TForm3(Form1->window);
+    ShowWindow(Form1->window, SW_SHOW);
+  }
+  void TearDown() override {
+    delete Form3;
+    delete Form2;
+    delete Form1;
+  }
+
+  void Click(HWND form, int id) { SendMessageW(GetDlgItem(form, id), BM_CLICK, 0, 0); }
+  // A key as the program's event loop hands it to the form.
+  void Key(HWND control, WPARAM key) {
+    MSG message{control, WM_KEYDOWN, key, 0, 0, {}};
+    if (!TakeFormKey(message)) DispatchMessageW(&message);
+  }
+  // Where a control is in its form's client area, in the pixels of a form
+  // whose font has the dialog base units of "ＭＳ Ｐゴシック" 9 pt at 96 dpi
+  // (6 by 12): where the system gives the font another size, the form grows
+  // with it.
+  RECT Place(HWND form, int id) {
+    RECT place;
+    GetWindowRect(GetDlgItem(form, id), &place);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&place), 2);
+    RECT base{0, 0, 4, 8};
+    MapDialogRect(form, &base);
+    place.left = MulDiv(place.left, 6, base.right);
+    place.right = MulDiv(place.right, 6, base.right);
+    place.top = MulDiv(place.top, 12, base.bottom);
+    place.bottom = MulDiv(place.bottom, 12, base.bottom);
+    return place;
+  }
+  std::string Choose(const std::vector<std::string>& inputs, const std::string& output) {
+    chooser.answers = {Answer(inputs), Answer({output})};
+    Click(Form1->window, TForm1_Button5);
+    Click(Form1->window, TForm1_Button4);
+    return output;
+  }
+
+  RecordedDialogs dialogs;
+  PreparedChooser chooser;
+  RecordedEnd end;
+};
+
+TEST_F(Forms, StartAsTheFormsSay) {
+  HWND form = Form1->window;
+  EXPECT_EQ(ControlText(form, TForm1_Edit1), "右のボタンで指定してください");
+  EXPECT_EQ(ControlText(form, TForm1_Edit2), "右のボタンで指定してください");
+  EXPECT_EQ(ControlText(form, TForm1_Edit3), "76");
+  std::map<int, UINT> states = {
+      {TForm1_CheckBox1, BST_INDETERMINATE}, {TForm1_CheckBox2, BST_CHECKED},
+      {TForm1_CheckBox3, BST_UNCHECKED},     {TForm1_CheckBox4, BST_CHECKED},
+      {TForm1_CheckBox5, BST_UNCHECKED},     {TForm1_CheckBox6, BST_UNCHECKED},
+      {TForm1_RadioButton1, BST_CHECKED},    {TForm1_RadioButton2, BST_UNCHECKED}};
+  for (auto [id, state] : states) EXPECT_EQ(IsDlgButtonChecked(form, id), state) << id;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox1)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox7)));
+  EXPECT_THAT(ControlText(form, TForm1_Label8), HasSubstr("Windows 版ではまだ使えません"));
+  EXPECT_EQ(ControlText(form, 0 + TForm1_Label1), "処理するメール（複数選択可能）");
+  EXPECT_EQ(Utf8([&] {
+              wchar_t caption[128];
+              GetWindowTextW(form, caption, 128);
+              return std::wstring(caption);
+            }()),
+            "Queltaにラブレター（Orvendo版） v" APP_VERSION);
+  EXPECT_EQ(ControlText(Form3->window, TForm3_Label1), "Queltaさんへのラブレターを書いています。");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form3->window, TForm3_Button1)));
+  EXPECT_FALSE(IsWindowVisible(Form2->window));
+  EXPECT_FALSE(IsWindowVisible(Form3->window));
+}
+
+// Places of the form tables, in pixels at 96 dpi, within the rounding of
+// dialog units.
+TEST_F(Forms, ControlsWhereTheFormTablesPutThem) {
+  struct Case {
+    HWND form;
+    int id;
+    RECT designed;  // left, top, right, bottom
+  };
+  auto at = [](LONG x, LONG y, LONG w, LONG h) { return RECT{x, y, x + w, y + h}; };
+  const Case cases[] = {
+      {Form1->window, TForm1_Label1, at(16, 8, 232, 16)},
+      {Form1->window, TForm1_Edit1, at(40, 32, 233, 20)},
+      {Form1->window, TForm1_Button5, at(280, 32, 81, 25)},
+      {Form1->window, TForm1_Button4, at(280, 88, 81, 25)},
+      {Form1->window, TForm1_CheckBox6, at(24 + 128, 144 + 80, 97, 17)},
+      {Form1->window, TForm1_Edit3, at(48, 296, 33, 21)},
+      {Form1->window, TForm1_RadioButton2, at(168 + 88, 288 + 16, 57, 17)},
+      {Form3->window, TForm3_ProgressBar1, at(48, 8, 337, 41)},
+      {Form3->window, TForm3_Button1, at(288, 80, 97, 41)},
+      {Form2->window, TForm2_RichEdit1, at(16, 8, 649, 513)},
+  };
+  for (const Case& c : cases) {
+    RECT place = Place(c.form, c.id);
+    EXPECT_NEAR(place.left, c.designed.left, 2) << c.id;
+    EXPECT_NEAR(place.top, c.designed.top, 2) << c.id;
+    EXPECT_NEAR(place.right, c.designed.right, 2) << c.id;
+    EXPECT_NEAR(place.bottom, c.designed.bottom, 2) << c.id;
+  }
+}
+
+TEST_F(Forms, TabGoesInTheFormsOrder) {
+  HWND form = Form1->window;
+  std::vector<int> order;
+  HWND first = GetDlgItem(form, TForm1_CheckBox2);
+  HWND at = first;
+  do {
+    order.push_back(GetDlgCtrlID(at));
+    at = GetNextDlgTabItem(form, at, FALSE);
+  } while (at != first && order.size() < 30);
+  EXPECT_THAT(order, ElementsAre(TForm1_CheckBox2, TForm1_CheckBox3, TForm1_CheckBox4,
+                                 TForm1_CheckBox5, TForm1_CheckBox6, TForm1_Button1, TForm1_Button2,
+                                 TForm1_Button3, TForm1_Edit1, TForm1_Edit2, TForm1_Button4,
+                                 TForm1_Button5, TForm1_Edit3, TForm1_RadioButton1));
+}
+
+// OK converts the chosen mails, first and last exchanged, into what
+// mail2ren writes of them; the progress window then says it is finished.
+TEST_F(Forms, ARunWritesWhatMail2renWrites) {
+  TempDir dir;
+  std::vector<std::string> mails;
+  for (const char* name :
+       {"worked_example.wml", "corpus/forwarded.eml", "corpus/empty_subject.eml"}) {
+    mails.push_back(WindowsPath(FixturePath(name)));
+  }
+  std::string output = Choose(mails, dir / "out.ren");
+  CheckDlgButton(Form1->window, TForm1_CheckBox3, BST_CHECKED);
+  Click(Form1->window, TForm1_RadioButton2);
+  SetControlText(Form1->window, TForm1_Edit3, "60");
+  Click(Form1->window, TForm1_Button1);
+  ASSERT_THAT(dialogs.messages, ElementsAre());
+  ASSERT_EQ(Mail2ren({"-k", "from,to,date", "-w", "60", "--no-file-name", "-o", dir / "cli.ren",
+                      mails[2], mails[1], mails[0]}),
+            0);
+  EXPECT_EQ(ReadFile(output), ReadFile(dir / "cli.ren"));
+  EXPECT_TRUE(IsWindowVisible(Form3->window));
+  EXPECT_EQ(ControlText(Form3->window, TForm3_Label1),
+            "お待たせしました。\r\n処理は終了しました。\r\nあとはQueltaさんに\r\n登録してもらってく"
+            "ださい。");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Form3->window, TForm3_Button1)));
+  EXPECT_EQ(SendDlgItemMessageW(Form3->window, TForm3_ProgressBar1, PBM_GETPOS, 0, 0), 100);
+  EXPECT_THAT(end.statuses, ElementsAre());
+  // A second run starts as the first did: not yet finished, Close disabled.
+  std::string first = ReadFile(output);
+  Click(Form1->window, TForm1_Button1);
+  EXPECT_NE(ReadFile(output), first);  // the order exchanged back
+  Click(Form3->window, TForm3_Button1);
+  EXPECT_FALSE(IsWindowVisible(Form3->window));
+}
+
+TEST_F(Forms, AnUnopenableMailEndsTheProgramWithStatusOne) {
+  TempDir dir;
+  WriteFile(dir / "out.ren", "old");
+  Choose({WindowsPath(FixturePath("worked_example.wml")), WindowsPath(dir / "missing.wml")},
+         dir / "out.ren");
+  Click(Form1->window, TForm1_Button1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_THAT(dialogs.messages[0], StartsWith(std::string(messages::kCannotOpenInput)));
+  EXPECT_THAT(dialogs.messages[0], HasSubstr("missing.wml"));
+  EXPECT_THAT(end.statuses, ElementsAre(1));
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "old");
+}
+
+// Enter presses OK, Esc Cancel; with no choice made OK asks for files.
+TEST_F(Forms, EnterAndEscPressOkAndCancel) {
+  Key(GetDlgItem(Form1->window, TForm1_Edit3), VK_RETURN);
+  EXPECT_THAT(dialogs.messages, ElementsAre(std::string(messages::kChooseFiles)));
+  EXPECT_THAT(end.statuses, ElementsAre());
+  Key(GetDlgItem(Form1->window, TForm1_Edit3), VK_ESCAPE);
+  EXPECT_THAT(end.statuses, ElementsAre(0));
+  SendMessageW(Form1->window, WM_CLOSE, 0, 0);
+  EXPECT_THAT(end.statuses, ElementsAre(0, 0));
+}
+
+// A cancelled dialog empties its list though the box keeps the old name.
+TEST_F(Forms, ACancelledOpenDialogLeavesNothingToConvert) {
+  TempDir dir;
+  std::string mail = WindowsPath(FixturePath("worked_example.wml"));
+  Choose({mail}, dir / "out.ren");
+  Click(Form1->window, TForm1_Button5);  // cancelled: no answer left
+  EXPECT_EQ(ControlText(Form1->window, TForm1_Edit1), mail);
+  Click(Form1->window, TForm1_Button1);
+  EXPECT_THAT(dialogs.messages, ElementsAre(std::string(messages::kChooseFiles)));
+  ASSERT_EQ(chooser.asked.size(), 3u);
+  EXPECT_EQ(chooser.asked[2].fileName, Wide(mail));
+  EXPECT_EQ(chooser.asked[2].filters[3].patterns, L"*.htm;*.html");
+}
+
+// Files dropped from the desktop are the chosen mails; a folder is walked.
+TEST_F(Forms, DroppedFilesAndFoldersAreConverted) {
+  TempDir dir;
+  std::filesystem::create_directory(PathOf(dir / "mails"));
+  WriteFile(dir / "mails/1.wml", "Subject: A\r\n\r\nbody\r\n");
+  WriteFile(dir / "mails/2.wml", "Subject: B\r\n\r\nbody\r\n");
+  std::wstring files = Wide(WindowsPath(dir / "mails")) + L'\0' + L'\0';
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + files.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(drop + 1, files.data(), files.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SendMessageW(Form1->window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  EXPECT_EQ(ControlText(Form1->window, TForm1_Edit1), WindowsPath(dir / "mails"));
+  chooser.answers = {Answer({dir / "out.ren"})};
+  Click(Form1->window, TForm1_Button4);
+  Click(Form1->window, TForm1_Button1);
+  ASSERT_THAT(dialogs.messages, ElementsAre());
+  EXPECT_EQ(SubjectOrder(dir / "out.ren"), "AB");
+}
+
+// Help shows the document beside the program; one missing is reported and
+// the window keeps what it showed.
+TEST_F(Forms, HelpShowsTheDocumentBesideTheProgram) {
+  Click(Form1->window, TForm1_Button3);
+  EXPECT_TRUE(IsWindowVisible(Form2->window));
+  HWND box = GetDlgItem(Form2->window, TForm2_RichEdit1);
+  EXPECT_GT(GetWindowTextLengthW(box), 1000);
+  ASSERT_THAT(dialogs.errors, ElementsAre());
+  TempDir dir;
+  WriteFile(dir / "plain.txt", "一行目\n二行目\rthird\r\n");
+  Form2->LoadHelp(dir / "plain.txt");
+  std::wstring text(64, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(box, text.data(), 64)));
+  EXPECT_EQ(Utf8(text), "一行目\r\n二行目\r\nthird\r\n");
+  EXPECT_THROW(Form2->LoadHelp(dir / "missing.RTF"), std::runtime_error);
+  Key(box, VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(Form2->window));
+}
+
+TEST(SelectedPaths, AsTheOpenDialogReturnsThem) {
+  using namespace std::string_view_literals;
+  EXPECT_THAT(SelectedPaths(L"C:\\mail\\a.wml\0\0"sv), ElementsAre(L"C:\\mail\\a.wml"));
+  EXPECT_THAT(SelectedPaths(L"C:\\mail\0a.wml\0b.wml\0\0"sv),
+              ElementsAre(L"C:\\mail\\a.wml", L"C:\\mail\\b.wml"));
+  EXPECT_THAT(SelectedPaths(L"C:\\\0a.wml\0D:\\x\\b.wml\0\\\\host\\c.wml\0\0"sv),
+              ElementsAre(L"C:\\a.wml", L"D:\\x\\b.wml", L"\\\\host\\c.wml"));
+  EXPECT_THAT(SelectedPaths(L"\0\0"sv), ElementsAre());
+}
+
+}  // namespace
