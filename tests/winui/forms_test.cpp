@@ -7,6 +7,7 @@
 #include <richedit.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -320,3 +321,67 @@ TEST(SelectedPaths, AsTheOpenDialogReturnsThem) {
 }
 
 }  // namespace
+
+// The real open dialog, with every file of a large folder selected as Ctrl+A
+// selects them: each comes back, twice what the first buffer holds. (Wine's
+// dialog takes time growing with the square of the files selected at once:
+// 5,000 take three minutes there, so the test takes fewer, longer names.)
+namespace open_dialog {
+
+HHOOK hook = nullptr;
+HWND dialog = nullptr;
+bool otherWindow = false;  // a box the dialog showed: closed, and a failure
+int wanted = 0;
+ULONGLONG until = 0;
+
+// Once the dialog lists every file: select them all, then OK.
+void CALLBACK SelectAll(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+  HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+  HWND list = view != nullptr ? FindWindowExW(view, nullptr, WC_LISTVIEWW, nullptr) : nullptr;
+  bool listed = list != nullptr && ListView_GetItemCount(list) >= wanted;
+  if (!listed && GetTickCount64() < until) return;
+  KillTimer(dialog, timer);
+  if (listed) ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+  PostMessageW(dialog, WM_COMMAND, listed ? IDOK : IDCANCEL, 0);
+}
+
+LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
+  auto window = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_ACTIVATE && dialog == nullptr) {
+    dialog = window;
+    SetTimer(window, 1, 20, SelectAll);
+  } else if (code == HCBT_ACTIVATE && window != dialog) {
+    otherWindow = true;
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace open_dialog
+
+TEST(OpenDialog, EverySelectedFileIsReturned) {
+  TempDir dir;
+  constexpr int kFiles = 800;
+  const std::string stem = "a-mail-with-a-name-of-fifty-characters-";
+  for (int i = 0; i < kFiles; ++i) {
+    char number[16];
+    snprintf(number, sizeof number, "%04d.wml", i);
+    WriteFile(dir / (stem + number), "");
+  }
+  open_dialog::wanted = kFiles;
+  open_dialog::until = GetTickCount64() + 60000;
+  open_dialog::hook =
+      SetWindowsHookExW(WH_CBT, open_dialog::OnActivate, nullptr, GetCurrentThreadId());
+  FileDialog dialog(false, {{L"メールファイル", L"*.wml"}});
+  CommonFileChooser chooser;
+  dialog.Confirm({Wide(WindowsPath(dir / (stem + "0000.wml")))});
+  bool confirmed = dialog.Execute(chooser, nullptr);
+  UnhookWindowsHookEx(open_dialog::hook);
+  EXPECT_FALSE(open_dialog::otherWindow);
+  ASSERT_TRUE(confirmed);
+  std::vector<std::string> files = dialog.Files();
+  ASSERT_EQ(files.size(), static_cast<size_t>(kFiles));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files.front(), WindowsPath(dir / (stem + "0000.wml")));
+  EXPECT_EQ(files.back(), WindowsPath(dir / (stem + "0799.wml")));
+}
