@@ -350,7 +350,7 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE && dialog == nullptr) {
     dialog = window;
     SetTimer(window, 1, 20, SelectAll);
-  } else if (code == HCBT_ACTIVATE && window != dialog) {
+  } else if (code == HCBT_ACTIVATE && window != nullptr && window != dialog) {
     otherWindow = true;
     PostMessageW(window, WM_COMMAND, IDOK, 0);
   }

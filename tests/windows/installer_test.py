@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The installer under Wine: a silent install, the installed programs run,
+a silent uninstall, and nothing left.
+
+Usage: installer_test.py SETUP_EXE EXAMPLES
+WINEPREFIX names the prefix, which scripts/test-windows has booted."""
+
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SETUP, EXAMPLES = sys.argv[1:3]
+PREFIX = os.environ["WINEPREFIX"]
+FOLDER = os.path.join(PREFIX, "drive_c", "Program Files", "QueltaLetter")
+SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows",
+                        "Start Menu", "Programs", "Queltaにラブレター.lnk")
+KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QueltaLetter"
+
+
+def wine(*args, **kwargs):
+    return subprocess.run(["wine", *args], capture_output=True, timeout=300,
+                          env=dict(os.environ, WINEDEBUG="-all"), **kwargs)
+
+
+def registered():
+    return wine("reg", "query", KEY).returncode == 0
+
+
+def wait_until(condition, what):
+    """The uninstaller runs on from a copy of itself after wine returns:
+    wait for what it does, not for a time."""
+    deadline = time.monotonic() + 120
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("still there after two minutes: " + what)
+        time.sleep(0.2)
+
+
+class Installer(unittest.TestCase):
+    def test_installs_runs_and_uninstalls_leaving_nothing(self):
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        names = sorted(os.listdir(FOLDER))
+        self.assertEqual(names, ["LICENSE.txt", "README.md", "mail2ren.exe", "quelta-letter.RTF",
+                                 "quelta-letter.exe", "uninstall.exe"])
+        self.assertTrue(os.path.exists(SHORTCUT))
+        self.assertTrue(registered())
+
+        version = wine(os.path.join(FOLDER, "mail2ren.exe"), "--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertIn(b"mail2ren (quelta-letter) ", version.stdout)
+        with tempfile.TemporaryDirectory() as work:
+            out = os.path.join(work, "out.ren")
+            mails = sorted(glob.glob(os.path.join(EXAMPLES, "*.wml")))
+            converted = wine(os.path.join(FOLDER, "mail2ren.exe"), "-o", out, *mails)
+            self.assertEqual(converted.returncode, 0, converted.stderr)
+            with open(out, "rb") as written:
+                self.assertEqual(written.read().count(b"#E\r\n"), len(mails))
+
+        # The window program starts with its main window, and its closing
+        # (WM_CLOSE, as the close box sends) ends it with status 0.
+        window = subprocess.Popen(["wine", os.path.join(FOLDER, "quelta-letter.exe")],
+                                  env=dict(os.environ, WINEDEBUG="-all"))
+        try:
+            shown = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                    "Queltaにラブレター（Orvendo版）"], timeout=120,
+                                   capture_output=True)
+            self.assertEqual(shown.returncode, 0)
+            self.assertEqual(wine("taskkill", "/IM", "quelta-letter.exe").returncode, 0)
+            self.assertEqual(window.wait(timeout=120), 0)
+        finally:
+            window.kill()
+
+        self.assertEqual(wine(os.path.join(FOLDER, "uninstall.exe"), "/S").returncode, 0)
+        wait_until(lambda: not os.path.exists(FOLDER), FOLDER)
+        wait_until(lambda: not registered(), KEY)
+        self.assertFalse(os.path.exists(SHORTCUT))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
