@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <tuple>
+
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/run_conversion.h"
 #include "winui/Unit2.h"
@@ -77,6 +79,7 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program)
   // The version in the caption is the project's, so it has one source.
   SetWindowTextW(window, Wide("Queltaにラブレター（Orvendo版） v" APP_VERSION).c_str());
   SetFonts();
+  SetIcons();
   // Edit boxes take their first text from here: a template has no text for them.
   SetControlText(window, TForm1_Edit1, "右のボタンで指定してください");
   SetControlText(window, TForm1_Edit2, "右のボタンで指定してください");
@@ -99,6 +102,17 @@ TForm1::~TForm1() {
   FormDestroy();
   DestroyWindow(window);
   for (HFONT font : fonts_) DeleteObject(font);
+}
+
+// The program's icon on the title bar and the taskbar, at the sizes the
+// system asks for: a dialog has none of its own.
+void TForm1::SetIcons() {
+  for (auto [which, width, height] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
+                                      std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                             IMAGE_ICON, GetSystemMetrics(width), GetSystemMetrics(height), 0);
+    SendMessageW(window, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
+  }
 }
 
 void TForm1::SetFonts() {

@@ -39,6 +39,7 @@ class TForm1 {
 
  private:
   void SetFonts();
+  void SetIcons();
   void Guarded(void (TForm1::*handler)());
 
   // How the chosen inputs are read: as mboxes when chosen as such, folders

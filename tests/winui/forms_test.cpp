@@ -150,6 +150,8 @@ TEST_F(Forms, StartAsTheFormsSay) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form3->window, TForm3_Button1)));
   EXPECT_FALSE(IsWindowVisible(Form2->window));
   EXPECT_FALSE(IsWindowVisible(Form3->window));
+  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 // Places of the form tables, in pixels at 96 dpi, within the rounding of
