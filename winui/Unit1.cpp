@@ -12,6 +12,7 @@
 #include "winui/controls.h"
 #include "winui/form_window.h"
 #include "winui/resource.h"
+#include "winui/work_area_fit.h"
 
 TForm1* Form1 = nullptr;
 
@@ -94,6 +95,8 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program)
   }
   SendDlgItemMessageW(window, TForm1_ComboBox1, CB_SETCURSEL, 0, 0);
   SetWindowPos(window, nullptr, 325, 146, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  scroll_.Attach(window, IDD_TFORM1);
+  FitInWorkArea(window);
   DragAcceptFiles(window, TRUE);
   FormCreate();
 }
@@ -196,6 +199,7 @@ void TForm1::Guarded(void (TForm1::*handler)()) {
 }
 
 INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (scroll_.Message(message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return TRUE;
@@ -227,7 +231,6 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       Guarded(&TForm1::Button2Click);
       return TRUE;
     default:
-      (void)lParam;
       return FALSE;
   }
 }

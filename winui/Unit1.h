@@ -13,6 +13,7 @@
 #include "conversion/run/run_reports.h"
 #include "winui/dialogs.h"
 #include "winui/file_dialog.h"
+#include "winui/form_scroll.h"
 
 // The main window: mails and output chosen, options set, OK converts.
 class TForm1 {
@@ -49,6 +50,7 @@ class TForm1 {
   Dialogs& dialogs_;
   ProgramControl& program_;
   std::vector<HFONT> fonts_;
+  FormScroll scroll_;
 };
 
 extern TForm1* Form1;

@@ -10,6 +10,7 @@
 #include "winui/form_window.h"
 #include "winui/help_text.h"
 #include "winui/resource.h"
+#include "winui/work_area_fit.h"
 
 TForm2* Form2 = nullptr;
 
@@ -34,6 +35,7 @@ TForm2::TForm2(HWND owner) {
   designedClose_ = PlaceIn(window, TForm2_Button1);
   SendDlgItemMessageW(window, TForm2_RichEdit1, EM_SETTARGETDEVICE, 0, 0);  // wrap at the width
   SetWindowPos(window, nullptr, 281, 82, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitInWorkArea(window);
 }
 
 TForm2::~TForm2() { DestroyWindow(window); }

@@ -7,6 +7,7 @@
 #include "winui/controls.h"
 #include "winui/form_window.h"
 #include "winui/resource.h"
+#include "winui/work_area_fit.h"
 
 TForm3* Form3 = nullptr;
 
@@ -16,6 +17,7 @@ TForm3::TForm3(HWND owner) {
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETRANGE32, 0, 100);
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETSTEP, 5, 0);
   SetWindowPos(window, nullptr, 323, 269, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitInWorkArea(window);
   workingText_ = ControlText(window, TForm3_Label1);
   FitLabel();
 }

@@ -173,7 +173,6 @@ TEST_F(Forms, ControlsWhereTheFormTablesPutThem) {
       {Form1->window, TForm1_RadioButton2, at(168 + 88, 288 + 16, 57, 17)},
       {Form3->window, TForm3_ProgressBar1, at(48, 8, 337, 41)},
       {Form3->window, TForm3_Button1, at(288, 80, 97, 41)},
-      {Form2->window, TForm2_RichEdit1, at(16, 8, 649, 513)},
   };
   for (const Case& c : cases) {
     RECT place = Place(c.form, c.id);
@@ -182,6 +181,30 @@ TEST_F(Forms, ControlsWhereTheFormTablesPutThem) {
     EXPECT_NEAR(place.right, c.designed.right, 2) << c.id;
     EXPECT_NEAR(place.bottom, c.designed.bottom, 2) << c.id;
   }
+}
+
+// At any scale every form is wholly on the screen, and a main window cut in
+// height scrolls to its last control.
+TEST_F(Forms, EveryFormFitsTheWorkArea) {
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  for (HWND form : {Form1->window, Form2->window, Form3->window}) {
+    ShowWindow(form, SW_SHOW);
+    RECT place;
+    GetWindowRect(form, &place);
+    EXPECT_GE(place.left, area.left);
+    EXPECT_GE(place.top, area.top);
+    EXPECT_LE(place.right, area.right);
+    EXPECT_LE(place.bottom, area.bottom);
+  }
+  SendMessageW(Form1->window, WM_VSCROLL, SB_BOTTOM, 0);
+  RECT client;
+  GetClientRect(Form1->window, &client);
+  RECT ok;
+  GetWindowRect(GetDlgItem(Form1->window, TForm1_Button1), &ok);
+  MapWindowPoints(nullptr, Form1->window, reinterpret_cast<POINT*>(&ok), 2);
+  EXPECT_GE(ok.top, 0);
+  EXPECT_LE(ok.bottom, client.bottom);
 }
 
 TEST_F(Forms, TabGoesInTheFormsOrder) {
