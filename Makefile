@@ -98,6 +98,16 @@ screenshots: all
 	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x800x24" \
 	  tests/ui/with-window-manager env QT_SCALE_FACTOR=2 \
 	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*Fits*'
+	$(MAKE) windows
+	for dpi in 96 192; do \
+	  pictures=$(abspath $(BUILD)-win)/pictures; rm -rf $$pictures; mkdir -p $$pictures; \
+	  scripts/test-windows $(BUILD)-win 1 -- env SCREENSHOT_DIR=$$pictures \
+	    $(CURDIR)/tests/windows/at-dpi $$dpi tests/windows/windows_forms_tests.exe \
+	    --gtest_filter=Forms.Pictures || exit 1; \
+	  python3 tests/winui/bmp_to_png.py $$pictures; \
+	  scale=$$([ $$dpi = 96 ] || echo screen-2x-); \
+	  for picture in $$pictures/*.png; do cp $$picture docs/$$scale$$(basename $$picture); done; \
+	done
 
 
 bench: all

@@ -7,6 +7,7 @@
 
 #include "conversion/inputs/input_file.h"
 #include "conversion/run/conversion_error.h"
+#include "winui/form_template.h"
 #include "winui/form_window.h"
 #include "winui/help_text.h"
 #include "winui/resource.h"
@@ -28,14 +29,13 @@ RECT PlaceIn(HWND window, int id) {
 // Owned by the main window: above it, and off the taskbar.
 TForm2::TForm2(HWND owner) {
   CreateForm(IDD_TFORM2, owner, this);
-  RECT client;
-  GetClientRect(window, &client);
-  designed_ = {client.right, client.bottom};
+  designed_ = DesignedClientSize(window, IDD_TFORM2);
   designedText_ = PlaceIn(window, TForm2_RichEdit1);
   designedClose_ = PlaceIn(window, TForm2_Button1);
   SendDlgItemMessageW(window, TForm2_RichEdit1, EM_SETTARGETDEVICE, 0, 0);  // wrap at the width
   SetWindowPos(window, nullptr, 281, 82, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FitInWorkArea(window);
+  Layout();
 }
 
 TForm2::~TForm2() { DestroyWindow(window); }

@@ -2,27 +2,12 @@
 #include "winui/form_scroll.h"
 
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-// The height a dialog template gives, in dialog units: the cy of its
-// DLGTEMPLATEEX header.
-short TemplateHeight(int templateId) {
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5));
-  const auto* header = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
-  short height;
-  std::memcpy(&height, header + 24, sizeof height);
-  return height;
-}
-
-}  // namespace
+#include "winui/form_template.h"
 
 void FormScroll::Attach(HWND window, int templateId) {
   window_ = window;
-  RECT designed{0, 0, 0, TemplateHeight(templateId)};
-  MapDialogRect(window, &designed);
-  content_ = designed.bottom;
+  content_ = DesignedClientSize(window, templateId).cy;
 }
 
 void FormScroll::Update() {

@@ -19,6 +19,7 @@
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/messages.h"
 #include "tests/test_files.h"
+#include "tests/winui/window_picture.h"
 #include "winui/Unit1.h"
 #include "winui/Unit2.h"
 #include "winui/Unit3.h"
@@ -205,6 +206,38 @@ TEST_F(Forms, EveryFormFitsTheWorkArea) {
   MapWindowPoints(nullptr, Form1->window, reinterpret_cast<POINT*>(&ok), 2);
   EXPECT_GE(ok.top, 0);
   EXPECT_LE(ok.bottom, client.bottom);
+}
+
+// With SCREENSHOT_DIR set, the forms as a user sees them, for the
+// documentation: the main form, the progress form after a run, help.
+TEST_F(Forms, Pictures) {
+  const char* folder = getenv("SCREENSHOT_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  std::string prefix = "Z:" + WindowsPath(folder) + "\\windows-";
+  TempDir dir;
+  Choose({WindowsPath(FixturePath("worked_example.wml"))}, dir / "out.ren");
+  Click(Form1->window, TForm1_Button1);
+  Click(Form1->window, TForm1_Button3);
+  for (auto [form, name] :
+       {std::pair{Form1->window, "main-window"}, std::pair{Form3->window, "progress-window"},
+        std::pair{Form2->window, "help-window"}}) {
+    // Alone on the screen: help and progress, owned by the main form, stay
+    // above it.
+    for (HWND other : {Form1->window, Form2->window, Form3->window}) {
+      ShowWindow(other, other == form ? SW_SHOW : SW_HIDE);
+    }
+    SetForegroundWindow(form);
+    RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Wine puts what was painted on the X display from its event loop: a
+    // second of it, for a picture, not for a test's verdict.
+    for (ULONGLONG until = GetTickCount64() + 1000; GetTickCount64() < until;) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
+        DispatchMessageW(&message);
+      }
+    }
+    EXPECT_TRUE(SaveWindowPicture(form, prefix + name + ".bmp")) << name;
+  }
 }
 
 TEST_F(Forms, TabGoesInTheFormsOrder) {
