@@ -25,6 +25,7 @@
 #include "winui/Unit3.h"
 #include "winui/controls.h"
 #include "winui/form_keys.h"
+#include "winui/form_template.h"
 #include "winui/program_end.h"
 #include "winui/resource.h"
 #include "winui/selected_paths.h"
@@ -151,6 +152,21 @@ TEST_F(Forms, StartAsTheFormsSay) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form3->window, TForm3_Button1)));
   EXPECT_FALSE(IsWindowVisible(Form2->window));
   EXPECT_FALSE(IsWindowVisible(Form3->window));
+  EXPECT_EQ(SendDlgItemMessageW(Form3->window, TForm3_ProgressBar1, PBM_GETSTEP, 0, 0), 5);
+  struct Font {
+    int id;
+    int pixels;
+    bool bold;
+  };
+  for (Font font : {Font{TForm1_Label1, 16, true}, Font{TForm1_Label3, 15, true},
+                    Font{TForm1_Edit3, 13, false}}) {
+    LOGFONTW shape{};
+    GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(form, font.id, WM_GETFONT, 0, 0)),
+               sizeof shape, &shape);
+    EXPECT_EQ(shape.lfHeight, -MulDiv(font.pixels, static_cast<int>(GetDpiForWindow(form)), 96))
+        << font.id;
+    EXPECT_EQ(shape.lfWeight >= FW_BOLD, font.bold) << font.id;
+  }
   EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_SMALL, 0), 0);
 }
@@ -198,14 +214,32 @@ TEST_F(Forms, EveryFormFitsTheWorkArea) {
     EXPECT_LE(place.right, area.right);
     EXPECT_LE(place.bottom, area.bottom);
   }
-  SendMessageW(Form1->window, WM_VSCROLL, SB_BOTTOM, 0);
   RECT client;
   GetClientRect(Form1->window, &client);
+  SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+  bool hasBar =
+      GetScrollInfo(Form1->window, SB_VERT, &bar) && bar.nMax >= static_cast<int>(bar.nPage);
+  EXPECT_EQ(hasBar, DesignedClientSize(Form1->window, IDD_TFORM1).cy > client.bottom);
+  SendMessageW(Form1->window, WM_VSCROLL, SB_BOTTOM, 0);
   RECT ok;
   GetWindowRect(GetDlgItem(Form1->window, TForm1_Button1), &ok);
   MapWindowPoints(nullptr, Form1->window, reinterpret_cast<POINT*>(&ok), 2);
   EXPECT_GE(ok.top, 0);
   EXPECT_LE(ok.bottom, client.bottom);
+  // Back at the top by the wheel, and by the bar's top.
+  auto firstTop = [&] {
+    RECT label;
+    GetWindowRect(GetDlgItem(Form1->window, TForm1_Label1), &label);
+    MapWindowPoints(nullptr, Form1->window, reinterpret_cast<POINT*>(&label), 2);
+    return label.top;
+  };
+  LONG top = firstTop();
+  SendMessageW(Form1->window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 40), 0);
+  EXPECT_GE(firstTop(), top);
+  EXPECT_GT(firstTop(), 0);
+  SendMessageW(Form1->window, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageW(Form1->window, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_GT(firstTop(), 0);
 }
 
 // With SCREENSHOT_DIR set, the forms as a user sees them, for the
@@ -269,6 +303,9 @@ TEST_F(Forms, ARunWritesWhatMail2renWrites) {
   Click(Form1->window, TForm1_RadioButton2);
   SetControlText(Form1->window, TForm1_Edit3, "60");
   Click(Form1->window, TForm1_Button1);
+  // Of several files the box shows the first; the save box its one.
+  EXPECT_EQ(ControlText(Form1->window, TForm1_Edit1), mails[0]);
+  EXPECT_EQ(ControlText(Form1->window, TForm1_Edit2), output);
   ASSERT_THAT(dialogs.messages, ElementsAre());
   ASSERT_EQ(Mail2ren({"-k", "from,to,date", "-w", "60", "--no-file-name", "-o", dir / "cli.ren",
                       mails[2], mails[1], mails[0]}),
@@ -285,8 +322,10 @@ TEST_F(Forms, ARunWritesWhatMail2renWrites) {
   std::string first = ReadFile(output);
   Click(Form1->window, TForm1_Button1);
   EXPECT_NE(ReadFile(output), first);  // the order exchanged back
+  ShowWindow(Form1->window, SW_HIDE);
   Click(Form3->window, TForm3_Button1);
   EXPECT_FALSE(IsWindowVisible(Form3->window));
+  EXPECT_TRUE(IsWindowVisible(Form1->window));
 }
 
 TEST_F(Forms, AnUnopenableMailEndsTheProgramWithStatusOne) {
@@ -311,6 +350,12 @@ TEST_F(Forms, EnterAndEscPressOkAndCancel) {
   EXPECT_THAT(end.statuses, ElementsAre(0));
   SendMessageW(Form1->window, WM_CLOSE, 0, 0);
   EXPECT_THAT(end.statuses, ElementsAre(0, 0));
+}
+
+// What is not for a form's keys goes on to the event loop's dispatch.
+TEST_F(Forms, MessagesNotForTheFormsAreLeftToTheLoop) {
+  MSG thread{nullptr, WM_APP, 0, 0, 0, {}};
+  EXPECT_FALSE(TakeFormKey(thread));
 }
 
 // A cancelled dialog empties its list though the box keeps the old name.
@@ -354,6 +399,7 @@ TEST_F(Forms, DroppedFilesAndFoldersAreConverted) {
 TEST_F(Forms, HelpShowsTheDocumentBesideTheProgram) {
   Click(Form1->window, TForm1_Button3);
   EXPECT_TRUE(IsWindowVisible(Form2->window));
+  EXPECT_EQ(GetForegroundWindow(), Form2->window);
   HWND box = GetDlgItem(Form2->window, TForm2_RichEdit1);
   EXPECT_GT(GetWindowTextLengthW(box), 1000);
   ASSERT_THAT(dialogs.errors, ElementsAre());
