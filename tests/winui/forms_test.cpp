@@ -400,6 +400,11 @@ TEST_F(Forms, HelpShowsTheDocumentBesideTheProgram) {
   Click(Form1->window, TForm1_Button3);
   EXPECT_TRUE(IsWindowVisible(Form2->window));
   EXPECT_EQ(GetForegroundWindow(), Form2->window);
+  // Pressed again while help is open behind the main form: help comes back
+  // to the front.
+  SetForegroundWindow(Form1->window);
+  Click(Form1->window, TForm1_Button3);
+  EXPECT_EQ(GetForegroundWindow(), Form2->window);
   HWND box = GetDlgItem(Form2->window, TForm2_RichEdit1);
   EXPECT_GT(GetWindowTextLengthW(box), 1000);
   ASSERT_THAT(dialogs.errors, ElementsAre());
