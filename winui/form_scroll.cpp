@@ -4,10 +4,26 @@
 #include <algorithm>
 
 #include "winui/form_template.h"
+#include "winui/work_area_fit.h"
 
 void FormScroll::Attach(HWND window, int templateId) {
   window_ = window;
-  content_ = DesignedClientSize(window, templateId).cy;
+  SIZE designed = DesignedClientSize(window, templateId);
+  width_ = designed.cx;
+  content_ = designed.cy;
+}
+
+// The scroll bar takes its width from the form: where the screen has room
+// the window widens by it, so that nothing on the right goes under the bar.
+void FormScroll::Widen() {
+  RECT client;
+  GetClientRect(window_, &client);
+  if (client.right >= width_) return;
+  RECT place;
+  GetWindowRect(window_, &place);
+  SetWindowPos(window_, nullptr, 0, 0, place.right - place.left + width_ - client.right,
+               place.bottom - place.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitInWorkArea(window_);
 }
 
 void FormScroll::Update() {
@@ -17,6 +33,7 @@ void FormScroll::Update() {
       sizeof info, SIF_RANGE | SIF_PAGE, 0, content_ - 1, static_cast<UINT>(client.bottom), 0, 0};
   SetScrollInfo(window_, SB_VERT, &info, TRUE);
   ScrollTo(offset_);
+  Widen();
 }
 
 void FormScroll::ScrollTo(int offset) {

@@ -16,8 +16,10 @@ class FormScroll {
  private:
   void Update();
   void ScrollTo(int offset);
+  void Widen();
 
   HWND window_ = nullptr;
+  int width_ = 0;
   int content_ = 0;
   int offset_ = 0;
 };

@@ -219,7 +219,10 @@ TEST_F(Forms, EveryFormFitsTheWorkArea) {
   SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
   bool hasBar =
       GetScrollInfo(Form1->window, SB_VERT, &bar) && bar.nMax >= static_cast<int>(bar.nPage);
-  EXPECT_EQ(hasBar, DesignedClientSize(Form1->window, IDD_TFORM1).cy > client.bottom);
+  SIZE designed = DesignedClientSize(Form1->window, IDD_TFORM1);
+  EXPECT_EQ(hasBar, designed.cy > client.bottom);
+  // The bar does not cover the form's right side: the screen has room.
+  EXPECT_GE(client.right, designed.cx);
   SendMessageW(Form1->window, WM_VSCROLL, SB_BOTTOM, 0);
   RECT ok;
   GetWindowRect(GetDlgItem(Form1->window, TForm1_Button1), &ok);
