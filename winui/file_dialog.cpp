@@ -13,7 +13,6 @@ namespace {
 constexpr DWORD kFirstBufferChars = 32 * 1024;
 
 struct OpenState {
-  OPENFILENAMEW* dialog = nullptr;
   std::wstring buffer;
 };
 
@@ -30,10 +29,10 @@ UINT_PTR CALLBACK GrowBuffer(HWND hook, UINT message, WPARAM, LPARAM lParam) {
   auto* dialog = reinterpret_cast<OPENFILENAMEW*>(GetWindowLongPtrW(hook, DWLP_USER));
   auto* state = reinterpret_cast<OpenState*>(dialog->lCustData);
   HWND parent = GetParent(hook);
-  auto spec = SendMessageW(parent, CDM_GETSPEC, 0, 0);
+  auto names = SendMessageW(parent, CDM_GETSPEC, 0, 0);
   auto folder = SendMessageW(parent, CDM_GETFOLDERPATH, 0, 0);
-  size_t needed = static_cast<size_t>(spec + folder) + 16;
-  if (spec > 0 && folder > 0 && needed > state->buffer.size()) {
+  size_t needed = static_cast<size_t>(names + folder) + 16;
+  if (names > 0 && folder > 0 && needed > state->buffer.size()) {
     state->buffer.resize(needed * 2, L'\0');
     dialog->lpstrFile = state->buffer.data();
     dialog->nMaxFile = static_cast<DWORD>(state->buffer.size());
@@ -53,9 +52,10 @@ std::wstring FilterText(const std::vector<FileFilter>& filters) {
 
 std::optional<FileAnswer> CommonFileChooser::Choose(HWND owner, const FileQuestion& question) {
   OpenState state;
-  state.buffer.assign(question.save ? MAX_PATH : kFirstBufferChars, L'\0');
-  state.buffer.replace(0, std::min(question.fileName.size(), state.buffer.size() - 1),
-                       question.fileName.substr(0, state.buffer.size() - 1));
+  // The starting name, cut to leave room for its NUL.
+  size_t size = question.save ? MAX_PATH : kFirstBufferChars;
+  state.buffer = question.fileName.substr(0, size - 1);
+  state.buffer.resize(size, L'\0');
   std::wstring filters = FilterText(question.filters);
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
