@@ -40,6 +40,10 @@ std::string WhyGone(int status) {
   return "異常終了しました";
 }
 
+// How long at least a child may take to answer after its deadline: its
+// readers stop at their next piece of text.
+constexpr std::chrono::milliseconds kLeastGrace(100);
+
 // What the child said last on standard error is kept, this much of it.
 constexpr size_t kHeardBytes = 1024;
 
@@ -173,19 +177,27 @@ bool ConfinedExtractor::Receive(char* data, size_t size,
 ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_view bytes,
                                             size_t limit, TimeBudget* budget) {
   if (bytes.size() > kMaxDocumentBytes) return {false, "大きすぎます"};
-  auto deadline = std::chrono::steady_clock::now() + timeout_;
+  auto now = std::chrono::steady_clock::now();
+  auto deadline = now + timeout_;
   bool budgetFirst = budget != nullptr && budget->Deadline() < deadline;
   if (budgetFirst) {
     deadline = budget->Deadline();
-    if (deadline <= std::chrono::steady_clock::now()) return {false, budget->SpentReason()};
+    if (deadline <= now) return {false, budget->SpentReason()};
   }
   if (child_ < 0 && !Start()) return {false, "取り出しプログラムを起動できません"};
+  auto allowed = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+  // The child stops itself at the deadline and answers; it is killed only
+  // when it has not answered a while after.
+  auto killAt = deadline + std::max<std::chrono::milliseconds>(timeout_ / 10, kLeastGrace);
   timedOut_ = false;
   char head[kAnswerHeadBytes];
   ExtractionAnswer answer;
   std::string text;
-  bool done = Send(EncodeRequest({format, limit, bytes.size()}), deadline) &&
-              Send(bytes, deadline) && Receive(head, sizeof head, deadline);
+  bool done =
+      Send(
+          EncodeRequest({format, limit, static_cast<std::uint64_t>(allowed.count()), bytes.size()}),
+          killAt) &&
+      Send(bytes, killAt) && Receive(head, sizeof head, killAt);
   if (done) {
     answer = DecodeAnswer(head);
     // The child keeps to the limit; a larger answer means a broken child.
@@ -193,7 +205,7 @@ ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_v
   }
   if (done) {
     text.resize(answer.size);
-    done = Receive(text.data(), text.size(), deadline);
+    done = Receive(text.data(), text.size(), killAt);
   }
   if (!done) {
     bool timedOut = timedOut_;
@@ -201,7 +213,10 @@ ExtractionResult ConfinedExtractor::Extract(DocumentFormat format, std::string_v
     if (!timedOut) return {false, why};
     return {false, budgetFirst ? budget->SpentReason() : "時間切れです"};
   }
-  return {answer.ok, std::move(text)};
+  if (answer.status == AnswerStatus::kOutOfTime && budgetFirst) {
+    return {false, budget->SpentReason()};
+  }
+  return {answer.status == AnswerStatus::kRead, std::move(text)};
 }
 
 std::string ExtractorPath() {

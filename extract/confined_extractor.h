@@ -17,11 +17,12 @@ struct ExtractionResult {
 };
 
 // Reads documents in a confined child process (the helper program), one
-// child serving one document after another; a child that dies, overruns
-// the time or cannot be started gives a reason (with the last line it
-// wrote on standard error, when it ended by itself), and the next document gets
-// a new child. A readable cancel descriptor ends any wait for the child at
-// once, as a failure.
+// child serving one document after another. A document still being read
+// when its time is up is given up by the child itself, which serves the
+// next; a child that dies, does not give up in time or cannot be started
+// gives a reason (with the last line it wrote on standard error, when it
+// ended by itself), and the next document gets a new child. A readable cancel descriptor ends any
+// wait for the child at once, as a failure.
 class ConfinedExtractor {
  public:
   explicit ConfinedExtractor(std::string helper,

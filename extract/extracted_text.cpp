@@ -11,3 +11,8 @@ void ExtractedText::Append(std::string_view text) {
 void ExtractedText::EndLine() {
   if (!text_.empty() && text_.back() != '\n') Append("\n");
 }
+
+bool ExtractedText::OutOfTime() const {
+  if (!outOfTime_ && deadline_ != Clock::time_point::max()) outOfTime_ = Clock::now() >= deadline_;
+  return outOfTime_;
+}

@@ -20,18 +20,21 @@ std::uint64_t Get(const char* in) {
 std::string EncodeRequest(const ExtractionRequest& request) {
   std::string head(1, static_cast<char>(request.format));
   Put(head, request.limit);
+  Put(head, request.milliseconds);
   Put(head, request.size);
   return head;
 }
 
 ExtractionRequest DecodeRequest(const char* head) {
-  return {static_cast<DocumentFormat>(head[0]), Get(head + 1), Get(head + 9)};
+  return {static_cast<DocumentFormat>(head[0]), Get(head + 1), Get(head + 9), Get(head + 17)};
 }
 
 std::string EncodeAnswer(const ExtractionAnswer& answer) {
-  std::string head(1, answer.ok ? '\1' : '\0');
+  std::string head(1, static_cast<char>(answer.status));
   Put(head, answer.size);
   return head;
 }
 
-ExtractionAnswer DecodeAnswer(const char* head) { return {head[0] == '\1', Get(head + 1)}; }
+ExtractionAnswer DecodeAnswer(const char* head) {
+  return {static_cast<AnswerStatus>(head[0]), Get(head + 1)};
+}

@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -15,8 +17,6 @@
 #include "extract/sandbox.h"
 
 namespace {
-
-constexpr unsigned kCpuSecondsPerDocument = 10;
 
 bool ReadFully(char* data, size_t size) {
   while (size > 0) {
@@ -37,11 +37,21 @@ bool WriteFully(std::string_view bytes) {
   return true;
 }
 
+// The CPU time a document may use: more than its time on the clock, so that
+// a reader that stops when its time is up is never killed first; the limit
+// catches one that does not stop.
+unsigned CpuSeconds(std::uint64_t milliseconds) {
+  return static_cast<unsigned>(std::min<std::uint64_t>(milliseconds / 1000 * 2 + 2, 3600));
+}
+
 ExtractionAnswer Answer(const ExtractionRequest& request, const std::string& bytes,
-                        std::string& text) {
+                        std::chrono::steady_clock::time_point deadline, std::string& text) {
   try {
-    text = DocumentText(request.format, bytes, request.limit);
-    return {true, text.size()};
+    text = DocumentText(request.format, bytes, request.limit, deadline);
+    return {AnswerStatus::kRead, text.size()};
+  } catch (const OutOfTime& error) {
+    text = error.what();
+    return {AnswerStatus::kOutOfTime, text.size()};
   } catch (const ExtractionError& error) {
     text = error.what();
   } catch (const std::bad_alloc&) {
@@ -49,7 +59,7 @@ ExtractionAnswer Answer(const ExtractionRequest& request, const std::string& byt
   } catch (const std::exception&) {
     text = "読めません";
   }
-  return {false, text.size()};
+  return {AnswerStatus::kFailed, text.size()};
 }
 
 }  // namespace
@@ -66,12 +76,14 @@ int ServeExtractions(const std::function<void(std::string_view)>& beforeEach) {
   char head[kRequestHeadBytes];
   while (ReadFully(head, sizeof head)) {
     ExtractionRequest request = DecodeRequest(head);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(request.milliseconds);
     std::string bytes(request.size, '\0');
     if (!ReadFully(bytes.data(), bytes.size())) return 1;
-    AllowCpuSeconds(kCpuSecondsPerDocument);
+    AllowCpuSeconds(CpuSeconds(request.milliseconds));
     beforeEach(bytes);
     std::string text;
-    ExtractionAnswer answer = Answer(request, bytes, text);
+    ExtractionAnswer answer = Answer(request, bytes, deadline, text);
     bytes = {};
     if (!WriteFully(EncodeAnswer(answer)) || !WriteFully(text)) return 1;
   }

@@ -90,6 +90,9 @@ void AllowNeeded(const Filter& filter) {
   Rule(filter, kAllow, SCMP_SYS(madvise), {});
   // The C library's locks.
   Rule(filter, kAllow, SCMP_SYS(futex), {});
+  // Each document's time on the clock, which the C library reads without
+  // a system call where it can, with one where it cannot.
+  Rule(filter, kAllow, SCMP_SYS(clock_gettime), {SCMP_A0(SCMP_CMP_EQ, CLOCK_MONOTONIC)});
   // Each document's CPU share: the soft CPU limit of the process itself.
   Rule(filter, kAllow, SCMP_SYS(getrusage), {});
   Rule(filter, kAllow, SCMP_SYS(prlimit64),

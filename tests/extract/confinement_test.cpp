@@ -4,6 +4,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -153,6 +157,65 @@ TEST(Confinement, MemoryIsBounded) {
   // aborts it (a PDF that is no PDF would say so instead).
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.text, "異常終了しました (シグナル 6)");
+}
+
+// A PDF of as many pages as asked, each crowded with 400 words put one by
+// one, each page read in about 20 ms.
+std::string PdfOfPages(int pages) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  std::string lines;
+  for (int word = 0; word < 400; ++word) {
+    lines += "BT /F1 6 Tf " + std::to_string(30 + word % 20 * 27) + " " +
+             std::to_string(800 - word / 20 * 30) + " Td (w" + std::to_string(word) + ") Tj ET\n";
+  }
+  for (int page = 0; page < pages; ++page) {
+    int number = static_cast<int>(objects.size()) + 1;
+    kids += std::to_string(number) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                      std::to_string(number + 1) +
+                      " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    objects.push_back("<< /Length " + std::to_string(lines.size()) + " >>\nstream\n" + lines +
+                      "endstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t i = 0; i < objects.size(); ++i) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    xref += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  size_t start = pdf.size();
+  return pdf + xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n";
+}
+
+// The children this thread started and that still run.
+std::string OwnChildren() {
+  return ReadFile("/proc/self/task/" + std::to_string(gettid()) + "/children");
+}
+
+// A real document that takes longer than its time is given up by the child
+// itself, which answers at once and serves the next document: no kill, no
+// new child.
+TEST(Confinement, ASlowDocumentIsGivenUpWithoutANewChild) {
+  ConfinedExtractor extractor(EXTRACT_PATH, std::chrono::milliseconds(500));
+  ASSERT_TRUE(extractor.Extract(DocumentFormat::kPdf, kPdf, kLimit).ok);
+  std::string child = OwnChildren();
+  ASSERT_FALSE(child.empty());
+  auto start = std::chrono::steady_clock::now();
+  ExtractionResult slow = extractor.Extract(DocumentFormat::kPdf, PdfOfPages(500), kLimit);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(slow.ok);
+  EXPECT_EQ(slow.text.substr(0, 100), "時間切れです");
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+  EXPECT_EQ(OwnChildren(), child) << "the slow document cost a child";
+  ExtractionResult next = extractor.Extract(DocumentFormat::kPdf, kPdf, kLimit);
+  EXPECT_TRUE(next.ok) << next.text;
+  EXPECT_EQ(OwnChildren(), child);
 }
 
 // One child serves document after document.
