@@ -8,13 +8,8 @@
 #include <string_view>
 
 #include "extract/document_format.h"
+#include "extract/document_reader.h"
 #include "extract/time_budget.h"
-
-// The text of a document, or why there is none.
-struct ExtractionResult {
-  bool ok = false;
-  std::string text;  // UTF-8 when ok, else the reason as the record gives it
-};
 
 // Reads documents in a confined child process (the helper program), one
 // child serving one document after another. A document still being read

@@ -100,3 +100,9 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     }
   }
 }
+
+std::unique_ptr<DocumentReader> StartDocumentReader(std::string helper,
+                                                    std::chrono::milliseconds timeout,
+                                                    size_t children) {
+  return std::make_unique<ExtractionPool>(std::move(helper), timeout, children);
+}

@@ -15,25 +15,22 @@
 
 #include "extract/confined_extractor.h"
 
-// A few confined children reading documents at once, so that the next
-// mail is decoded while this one's documents are read; each document's
-// answer, made text by the caller's function in the reading thread, comes
-// through its own future, in whatever order children finish.
-class ExtractionPool {
+// A few confined children reading documents at once; each answer is made
+// text in the reading thread, in whatever order children finish.
+class ExtractionPool : public DocumentReader {
  public:
   ExtractionPool(std::string helper, std::chrono::milliseconds timeout, size_t children);
   // Documents still queued are dropped and children still reading killed,
   // without waiting for their answers.
-  ~ExtractionPool();
+  ~ExtractionPool() override;
   ExtractionPool(const ExtractionPool&) = delete;
   ExtractionPool& operator=(const ExtractionPool&) = delete;
 
   // Waits while the documents queued hold more than a bound, so that a mail
   // of many attachments is not held twice over.
-  using Answer = std::function<std::string(ExtractionResult)>;
-  // budget, shared by the documents of one mail, may be null.
   std::future<std::string> Extract(DocumentFormat format, std::string bytes, size_t limit,
-                                   Answer answer, std::shared_ptr<TimeBudget> budget = nullptr);
+                                   Answer answer,
+                                   std::shared_ptr<TimeBudget> budget = nullptr) override;
 
  private:
   // While children live, mail2ren's memory, which holds the other mails,

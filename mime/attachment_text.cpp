@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "extract/confined_extractor.h"
 #include "extract/document_format.h"
-#include "extract/extraction_pool.h"
+#include "extract/document_reader.h"
 #include "extract/time_budget.h"
 #include "mime/charset.h"
 #include "mime/html_text.h"
@@ -98,10 +97,8 @@ std::future<std::string> AttachmentText::Text(std::string bytes, std::string_vie
     case DocumentFormat::kRtf:
       break;
   }
-  if (!pool_) {
-    pool_ = std::make_unique<ExtractionPool>(options_.helper, options_.timeout, options_.children);
-  }
-  return pool_->Extract(
+  if (!reader_) reader_ = StartDocumentReader(options_.helper, options_.timeout, options_.children);
+  return reader_->Extract(
       format, std::move(bytes), options_.limit,
       [this](ExtractionResult result) { return Answer(std::move(result)); }, mailBudget_);
 }

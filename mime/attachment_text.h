@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-class ExtractionPool;
+class DocumentReader;
 class TimeBudget;
 struct ExtractionResult;
 class Utf8Decoder;
@@ -54,6 +54,6 @@ class AttachmentText {
   std::string Answer(ExtractionResult result) const;
 
   AttachmentTextOptions options_;
-  std::unique_ptr<ExtractionPool> pool_;  // started at the first document
+  std::unique_ptr<DocumentReader> reader_;  // started at the first document
   std::shared_ptr<TimeBudget> mailBudget_;
 };
