@@ -221,7 +221,10 @@ OutputCharset::OutputCharset(const std::string& name) {
   // iconv's IGNORE reports what it dropped only at the end of the input, so
   // no 〓 could stand where a character was: refused rather than words lost.
   // TRANSLIT is welcome: the escape rules see its output.
-  if (strcasestr(name.c_str(), "IGNORE") != nullptr && name.find('/') != std::string::npos) {
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
+  if (upper.find("IGNORE") != std::string::npos && name.find('/') != std::string::npos) {
     throw std::invalid_argument(
         TranslatedWith("charset '%s': //IGNORE would drop characters unseen", name));
   }
