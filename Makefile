@@ -74,12 +74,18 @@ deb: deps
 	cmake --build $(BUILD) -j$(JOBS) --target ui_tests
 	BUILD=$(BUILD) JOBS=$(JOBS) scripts/build-deb $(BUILD)-deb
 
-# mail2ren.exe for 64-bit Windows, cross-built with MinGW-w64 into
-# $(BUILD)-win; its tests compare it with the Linux mail2ren, built first.
+# mail2ren.exe, the window and the installer for 64-bit Windows, cross-built
+# with MinGW-w64 into $(BUILD)-win, with what decoding needs built once
+# into a cache (scripts/build-windows-deps), found afresh when they are new
+# ones; the tests compare it with the Linux mail2ren, built first.
 windows: deps
 	$(MAKE) all
+	deps=$$(scripts/build-windows-deps $(JOBS)) && \
+	{ [ "$$(cat $(BUILD)-win/windows-deps 2>/dev/null)" = "$$deps" ] || \
+	  rm -f $(BUILD)-win/CMakeCache.txt; } && \
 	cmake -S . -B $(BUILD)-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  $(CMAKE_FLAGS) -DLINUX_MAIL2REN=$(abspath $(BUILD))/cli/mail2ren
+	  $(CMAKE_FLAGS) -DLINUX_MAIL2REN=$(abspath $(BUILD))/cli/mail2ren -DWINDOWS_DEPS=$$deps && \
+	echo "$$deps" > $(BUILD)-win/windows-deps
 	cmake --build $(BUILD)-win -j$(JOBS)
 
 check-windows: windows
