@@ -179,6 +179,13 @@ iconv_t Utf8Decoder::Converter(const std::string& charset) {
 
 bool Utf8Decoder::Convert(std::string_view bytes, const std::string& charset, bool lenient,
                           std::string& out) {
+  // Not through iconv: glibc's takes sequences past U+10FFFF for UTF-8,
+  // win-iconv does not, and the records must not depend on which one ran.
+  if (IsUtf8Name(charset)) {
+    if (!lenient && !IsValidUtf8(bytes)) return false;
+    out = ValidUtf8(bytes);
+    return true;
+  }
   iconv_t cd = Converter(charset);
   if (cd == kNoConverter) return false;
   auto replace = [lenient](std::string& text) {

@@ -287,11 +287,13 @@ TEST(MimeRecordMaker, DecodedBytesNeverSplitOrSwallowLines) {
 }
 
 // Found by fuzzing: a part of a broken multipart with a sequence past
-// U+10FFFF, which iconv takes for UTF-8, still gives a valid UTF-8 record.
+// U+10FFFF, which glibc's iconv takes for UTF-8, still gives a valid UTF-8
+// record: declared UTF-8 but none, it is read as other bytes that are no
+// UTF-8 are, here as CP932 (a user-defined character, then 髄).
 TEST(MimeRecordMaker, Utf8RecordIsValidWhateverTheMailHolds) {
   const std::string record = Record(Fixture("past_unicode_in_broken_multipart.eml"));
   EXPECT_TRUE(IsValidUtf8(record));
-  EXPECT_THAT(record, HasSubstr("--XYZ〓tent-Type: text/\n"));
+  EXPECT_THAT(record, HasSubstr("--XYZ\uE4E3髄tent-Type: text/\n"));
 }
 
 TEST(MimeRecordMaker, UnknownOrNonAsciiCharsetRefused) {
