@@ -36,12 +36,16 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 The quelta-lette
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
 
+; The DLLs decoding needs, as the build found them.
+!include "${BUILD}/dlls/dlls.nsh"
+
 Section
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${BUILD}/winui/quelta-letter.exe"
   File "${BUILD}/winui/quelta-letter.RTF"
   File "${BUILD}/cli/mail2ren.exe"
+  !insertmacro InstallDlls
   File "/oname=LICENSE.txt" "${SOURCE}/LICENSE"
   File "/oname=README.md" "${SOURCE}/README.md"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -63,6 +67,7 @@ Section "Uninstall"
   Delete "$INSTDIR\quelta-letter.exe"
   Delete "$INSTDIR\quelta-letter.RTF"
   Delete "$INSTDIR\mail2ren.exe"
+  !insertmacro UninstallDlls
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\uninstall.exe"

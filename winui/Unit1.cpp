@@ -7,6 +7,7 @@
 
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/run_conversion.h"
+#include "mime/mime_record_maker.h"
 #include "winui/Unit2.h"
 #include "winui/Unit3.h"
 #include "winui/controls.h"
@@ -17,6 +18,9 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The charsets of the output combo, in its order.
+constexpr const char* kOutputCharsets[] = {"CP932", "UTF-8"};
 
 // The run's messages in the message dialog, with the file and reason, if any,
 // on the lines below.
@@ -144,14 +148,28 @@ void TForm1::Button1Click() {
   options.includeCc = Checked(window, TForm1_CheckBox6);
   options.widthText = ControlText(window, TForm1_Edit3);
   options.recordFileName = Checked(window, TForm1_RadioButton1);
-  DirectRecordMaker maker(options);
+  // The same record makers as mail2ren.exe's, with or without --decode.
+  std::unique_ptr<RecordMaker> maker;
+  if (Checked(window, TForm1_CheckBox7)) {
+    auto charset = SendDlgItemMessageW(window, TForm1_ComboBox1, CB_GETCURSEL, 0, 0);
+    maker = std::make_unique<MimeRecordMaker>(options, kOutputCharsets[charset == 1 ? 1 : 0]);
+  } else {
+    maker = std::make_unique<DirectRecordMaker>(options);
+  }
   MessageDialogView messages(dialogs_);
   // The run takes no input: what the user gives meanwhile is dropped after it.
   struct DropAfter {
     ~DropAfter() { DropQueuedInput(); }
   } dropAfter;
-  RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), inputs_, maker, *OutputLines, *Form3,
+  RunConversion({OpenDialog1.Files(), SaveDialog1.Files(), inputs_, *maker, *OutputLines, *Form3,
                  messages, program_});
+}
+
+// The output's charset is chosen only for decoded records.
+void TForm1::CheckBox7Click() {
+  bool decode = Checked(window, TForm1_CheckBox7);
+  EnableWindow(GetDlgItem(window, TForm1_Label7), decode);
+  EnableWindow(GetDlgItem(window, TForm1_ComboBox1), decode);
 }
 
 void TForm1::Button2Click() { program_.EndProgram(0); }
@@ -219,6 +237,9 @@ INT_PTR TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case TForm1_Button5:
           Guarded(&TForm1::Button5Click);
+          return TRUE;
+        case TForm1_CheckBox7:
+          Guarded(&TForm1::CheckBox7Click);
           return TRUE;
         default:
           return FALSE;

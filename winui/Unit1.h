@@ -28,6 +28,7 @@ class TForm1 {
   void Button3Click();
   void Button4Click();
   void Button5Click();
+  void CheckBox7Click();
   // Files and folders dropped on the window.
   void DropFiles(HDROP drop);
 

@@ -3,7 +3,7 @@
 """Checks mail2ren --decode against a second, independent decoder (Python's
 email package, policy.default) over the corpus of real-shaped mail.
 
-Usage: compare_corpus.py MAIL2REN CORPUS_FOLDER
+Usage: compare_corpus.py MAIL2REN CORPUS_FOLDER   (MAIL2REN may be mail2ren.exe)
 
 For every message (each *.eml, each message of each *.mbox): the subject
 must be equal after white space is normalised, the first line of the text
@@ -93,6 +93,13 @@ def first_text_line(message):
 
 def main():
     mail2ren, corpus = sys.argv[1], sys.argv[2]
+    # mail2ren.exe runs under Wine, which shows the root as drive Z:.
+    windows = mail2ren.endswith(".exe")
+    command = ["wine", mail2ren] if windows else [mail2ren]
+
+    def native(path):
+        return "Z:" + path.replace("/", "\\") if windows else path
+
     names = sorted(n for n in os.listdir(corpus) if n.endswith((".eml", ".mbox")))
     checked = agreed = 0
     failures, listed_agreeing, listed = [], [], 0
@@ -101,8 +108,8 @@ def main():
             path = os.path.join(corpus, name)
             out = os.path.join(work, "out.ren")
             mbox = ["--mbox"] if name.endswith(".mbox") else []
-            subprocess.run([mail2ren, "--decode", "--charset", "UTF-8", *mbox, "-o", out, path],
-                           check=True)
+            subprocess.run(command + ["--decode", "--charset", "UTF-8", *mbox, "-o", native(out),
+                                      native(path)], check=True)
             with open(out, "rb") as f:
                 ours = records(f.read())
             mails = messages(path)

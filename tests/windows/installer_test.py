@@ -3,8 +3,9 @@
 """The installer under Wine: a silent install, the installed programs run,
 a silent uninstall, and nothing left.
 
-Usage: installer_test.py SETUP_EXE EXAMPLES
-WINEPREFIX names the prefix, which scripts/test-windows has booted."""
+Usage: installer_test.py SETUP_EXE EXAMPLES DLLS MIME_FIXTURES
+DLLS is the build's folder of the DLLs the programs need. WINEPREFIX names
+the prefix, which scripts/test-windows has booted."""
 
 import glob
 import os
@@ -14,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-SETUP, EXAMPLES = sys.argv[1:3]
+SETUP, EXAMPLES, DLLS, MIME_FIXTURES = sys.argv[1:5]
 PREFIX = os.environ["WINEPREFIX"]
 FOLDER = os.path.join(PREFIX, "drive_c", "Program Files", "QueltaLetter")
 SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows",
@@ -22,9 +23,18 @@ SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows"
 KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\QueltaLetter"
 
 
+# The installed programs find their DLLs beside them, as on a user's
+# machine: not in the build's folder.
+ENV = {name: value for name, value in os.environ.items() if name != "WINEPATH"}
+ENV["WINEDEBUG"] = "-all"
+
+
 def wine(*args, **kwargs):
-    return subprocess.run(["wine", *args], capture_output=True, timeout=300,
-                          env=dict(os.environ, WINEDEBUG="-all"), **kwargs)
+    return subprocess.run(["wine", *args], capture_output=True, timeout=300, env=ENV, **kwargs)
+
+
+# The subject of the ISO-2022-JP fixture, decoded.
+SUBJECT = " 会議の件"
 
 
 def registered():
@@ -45,8 +55,11 @@ class Installer(unittest.TestCase):
     def test_installs_runs_and_uninstalls_leaving_nothing(self):
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
         names = sorted(os.listdir(FOLDER))
-        self.assertEqual(names, ["LICENSE.txt", "README.md", "mail2ren.exe", "quelta-letter.RTF",
-                                 "quelta-letter.exe", "uninstall.exe"])
+        dlls = [name for name in os.listdir(DLLS) if name.endswith(".dll")]
+        self.assertIn("libgmime-3.0-0.dll", dlls)
+        self.assertEqual(names, sorted(["LICENSE.txt", "README.md", "mail2ren.exe",
+                                        "quelta-letter.RTF", "quelta-letter.exe",
+                                        "uninstall.exe"] + dlls))
         self.assertTrue(os.path.exists(SHORTCUT))
         self.assertTrue(registered())
 
@@ -60,11 +73,17 @@ class Installer(unittest.TestCase):
             self.assertEqual(converted.returncode, 0, converted.stderr)
             with open(out, "rb") as written:
                 self.assertEqual(written.read().count(b"#E\r\n"), len(mails))
+            # Decoding needs the DLLs the installer put beside the program.
+            mail = os.path.join(MIME_FIXTURES, "iso2022jp.eml")
+            decoded = wine(os.path.join(FOLDER, "mail2ren.exe"), "--decode", "--charset=UTF-8",
+                           "-o", out, mail)
+            self.assertEqual(decoded.returncode, 0, decoded.stderr)
+            with open(out, "rb") as written:
+                self.assertIn("#T".encode() + SUBJECT.encode(), written.read())
 
         # The window program starts with its main window, and its closing
         # (WM_CLOSE, as the close box sends) ends it with status 0.
-        window = subprocess.Popen(["wine", os.path.join(FOLDER, "quelta-letter.exe")],
-                                  env=dict(os.environ, WINEDEBUG="-all"))
+        window = subprocess.Popen(["wine", os.path.join(FOLDER, "quelta-letter.exe")], env=ENV)
         try:
             shown = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
                                     "Queltaにラブレター（Orvendo版）"], timeout=120,

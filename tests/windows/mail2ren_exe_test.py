@@ -71,8 +71,19 @@ class Inputs:
         shutil.copytree(os.path.join(SOURCE, "tests", "fixtures", "corpus"),
                         os.path.join(root, "corpus"))
         shutil.copytree(os.path.join(SOURCE, "examples"), os.path.join(root, "examples"))
+        shutil.copytree(os.path.join(SOURCE, "tests", "fixtures", "mime"),
+                        os.path.join(root, "mime"), ignore=shutil.ignore_patterns("*.py"))
         with open(os.path.join(root, "list0"), "wb") as out:
             out.write(b"".join(b"generated/%05d.eml\0" % n for n in range(0, MAILS, 7)))
+
+
+def first_difference(expected, got):
+    """The record where two outputs part, for the failure's message."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, got)) if a != b),
+              min(len(expected), len(got)))
+    start = max(expected.rfind(b"#S", 0, at), 0)
+    return "records differ:\nLinux:   %r\nWindows: %r" % (expected[start:at + 80],
+                                                         got[start:at + 80])
 
 
 class SameRecordsAsLinux(unittest.TestCase):
@@ -97,6 +108,22 @@ class SameRecordsAsLinux(unittest.TestCase):
                         expected = a.read()
                     with open(os.path.join(root, "windows.ren"), "rb") as b:
                         self.assertTrue(b.read() == expected, "records differ")
+            # Decoded records too: the same mime/ code, GMime and GLib built for
+            # Windows, iconv by Windows' code pages.
+            for options in (["--decode", "-r", "mime", "corpus"],
+                            ["--decode", "--charset=UTF-8", "-k", "from,to,date,reply-to,cc",
+                             "-r", "mime", "corpus", "examples"],
+                            ["--decode", "--mbox", "corpus/gmail_takeout.mbox"]):
+                with self.subTest(options=options):
+                    linux = run(LINUX, ["-q", "-o", "linux.ren"] + options, root)
+                    windows = run(EXE, ["-q", "-o", "windows.ren"] + options, root)
+                    self.assertEqual(linux.returncode, 0, linux.stderr)
+                    self.assertEqual(windows.returncode, 0, windows.stderr)
+                    with open(os.path.join(root, "linux.ren"), "rb") as a:
+                        expected = a.read()
+                    with open(os.path.join(root, "windows.ren"), "rb") as b:
+                        got = b.read()
+                    self.assertTrue(got == expected, first_difference(expected, got))
             # Standard output carries the same bytes: binary, no CR added.
             linux = run(LINUX, ["-q", "-o", "-", "-r", "generated"], root)
             windows = run(EXE, ["-q", "-o", "-", "-r", "generated"], root)
@@ -123,14 +150,11 @@ class WindowsBehaviour(unittest.TestCase):
         with open(os.path.join(self.root, name), "rb") as source:
             return source.read()
 
-    def test_decoding_and_attachment_text_are_refused_not_ignored(self):
-        for options in (["--decode"], ["--decode", "--attachment-text"],
-                        ["--decode", "--charset=UTF-8"]):
-            with self.subTest(options=options):
-                result = run(EXE, options + ["-o", "out.ren", "a.eml"], self.root)
-                self.assertEqual(result.returncode, 2)
-                self.assertIn(b"--decode is not in this build", result.stderr)
-                self.assertFalse(os.path.exists(os.path.join(self.root, "out.ren")))
+    def test_attachment_text_is_refused_not_ignored(self):
+        result = run(EXE, ["--decode", "--attachment-text", "-o", "out.ren", "a.eml"], self.root)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"--attachment-text is not in this build", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out.ren")))
 
     def test_messages_in_the_users_language(self):
         self.write("out.ren", b"old")

@@ -34,6 +34,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class RecordedDialogs : public Dialogs {
@@ -139,8 +140,12 @@ TEST_F(Forms, StartAsTheFormsSay) {
       {TForm1_RadioButton1, BST_CHECKED},    {TForm1_RadioButton2, BST_UNCHECKED}};
   for (auto [id, state] : states) EXPECT_EQ(IsDlgButtonChecked(form, id), state) << id;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox1)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox7)));
-  EXPECT_THAT(ControlText(form, TForm1_Label8), HasSubstr("Windows 版ではまだ使えません"));
+  // Decoding is there; the charset only with it; documents not yet.
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox7)));
+  EXPECT_EQ(IsDlgButtonChecked(form, TForm1_CheckBox7), BST_UNCHECKED);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_ComboBox1)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, TForm1_CheckBox8)));
+  EXPECT_THAT(ControlText(form, TForm1_Label8), HasSubstr("Windows 版ではまだ取り込めません"));
   EXPECT_EQ(ControlText(form, 0 + TForm1_Label1), "処理するメール（複数選択可能）");
   EXPECT_EQ(Utf8([&] {
               wchar_t caption[128];
@@ -286,10 +291,40 @@ TEST_F(Forms, TabGoesInTheFormsOrder) {
     order.push_back(GetDlgCtrlID(at));
     at = GetNextDlgTabItem(form, at, FALSE);
   } while (at != first && order.size() < 30);
-  EXPECT_THAT(order, ElementsAre(TForm1_CheckBox2, TForm1_CheckBox3, TForm1_CheckBox4,
-                                 TForm1_CheckBox5, TForm1_CheckBox6, TForm1_Button1, TForm1_Button2,
-                                 TForm1_Button3, TForm1_Edit1, TForm1_Edit2, TForm1_Button4,
-                                 TForm1_Button5, TForm1_Edit3, TForm1_RadioButton1));
+  EXPECT_THAT(order,
+              ElementsAre(TForm1_CheckBox2, TForm1_CheckBox3, TForm1_CheckBox4, TForm1_CheckBox5,
+                          TForm1_CheckBox6, TForm1_Button1, TForm1_Button2, TForm1_Button3,
+                          TForm1_Edit1, TForm1_Edit2, TForm1_Button4, TForm1_Button5, TForm1_Edit3,
+                          TForm1_RadioButton1, TForm1_CheckBox7));
+}
+
+// With decoding checked, the window writes what mail2ren --decode writes,
+// in the charset chosen.
+TEST_F(Forms, ADecodingRunWritesWhatMail2renDecodeWrites) {
+  TempDir dir;
+  std::vector<std::string> mails;
+  for (const char* name : {"mime/iso2022jp.eml", "mime/sjis_header.eml", "mime/html_only.eml",
+                           "corpus/mobile_sjis_nec.eml", "corpus/outlook_windows1252.eml"}) {
+    mails.push_back(WindowsPath(FixturePath(name)));
+  }
+  std::string output = Choose(mails, dir / "out.ren");
+  Click(Form1->window, TForm1_CheckBox7);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_ComboBox1)));
+  SendDlgItemMessageW(Form1->window, TForm1_ComboBox1, CB_SETCURSEL, 1, 0);
+  Click(Form1->window, TForm1_Button1);
+  ASSERT_THAT(dialogs.messages, ElementsAre());
+  // The window takes the first and last chosen exchanged, as in the run above.
+  std::vector<std::string> arguments = {"--decode",      "--charset=UTF-8", "-o",
+                                        dir / "cli.ren", mails[4],          mails[1],
+                                        mails[2],        mails[3],          mails[0]};
+  ASSERT_EQ(Mail2ren(arguments), 0);
+  EXPECT_EQ(ReadFile(output), ReadFile(dir / "cli.ren"));
+  EXPECT_THAT(ReadFile(output), HasSubstr("#T 会議の件"));
+  // Unchecked again, the charset is out of reach and the bytes are copied.
+  Click(Form1->window, TForm1_CheckBox7);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_ComboBox1)));
+  Click(Form1->window, TForm1_Button1);
+  EXPECT_THAT(ReadFile(output), Not(HasSubstr("#T 会議の件")));
 }
 
 // OK converts the chosen mails, first and last exchanged, into what

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include <stdexcept>
+
+#include "cli/record_maker_choice.h"
+#include "cli/translation.h"
+#include "mime/mime_record_maker.h"
+
+// Windows decodes as Linux does, but has no confined reader of attached
+// documents yet: asked for their text, it says so rather than write records
+// without it.
+std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
+  if (line.attachmentText) throw UsageError(_("--attachment-text is not in this build"));
+  if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
+  try {
+    return std::make_unique<MimeRecordMaker>(line.options, line.charset);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError(error.what());
+  }
+}
+
+std::string BuildNotes() { return _("This build does not read attached documents.\n"); }
