@@ -6,6 +6,7 @@ Usage: mail2ren_exe_test.py MAIL2REN_EXE LINUX_MAIL2REN LOCALES
 LOCALES is a folder for the ja_JP.UTF-8 locale Wine takes the user's
 language from (made there when missing)."""
 
+import base64
 import glob
 import os
 import random
@@ -43,6 +44,41 @@ def generated_mail(rng, n):
     return text.encode("latin-1")
 
 
+# Charsets mails are written in, with a text each: the records decoded by
+# Windows' code pages must be those of glibc's iconv. Left out, as Wine 8
+# has no code page for them: GB18030, ISO-2022-KR, TIS-620, ISO-8859-16,
+# UTF-7 (README).
+TEXTS = {"ja": "会議の件です。～①ｶﾀｶﾅ髙﨑", "en": "naïve café – “quotes” €",
+         "ru": "Привет мир", "el": "Γειά σου κόσμε", "zh": "你好世界，会议", "tw": "你好世界，會議",
+         "ko": "안녕하세요 세계", "th": "สวัสดีชาวโลก", "he": "שלום עולם", "ar": "مرحبا بالعالم",
+         "pl": "Zażółć gęślą jaźń", "tr": "İstanbul ğüşöç", "vi": "Tiếng Việt"}
+CHARSETS = [("iso-2022-jp", "ja", "iso-2022-jp"), ("shift_jis", "ja", "cp932"),
+            ("euc-jp", "ja", "euc-jp"), ("windows-31j", "ja", "cp932"), ("utf-8", "ja", "utf-8"),
+            ("iso-8859-1", "en", "latin-1"), ("windows-1252", "en", "cp1252"),
+            ("iso-8859-15", "en", "iso-8859-15"), ("koi8-r", "ru", "koi8-r"),
+            ("koi8-u", "ru", "koi8-u"), ("windows-1251", "ru", "cp1251"),
+            ("iso-8859-5", "ru", "iso-8859-5"), ("iso-8859-7", "el", "iso-8859-7"),
+            ("gb2312", "zh", "gb2312"), ("gbk", "zh", "gbk"), ("big5", "tw", "big5"),
+            ("euc-kr", "ko", "euc-kr"), ("ks_c_5601-1987", "ko", "cp949"),
+            ("windows-874", "th", "cp874"), ("iso-8859-8", "he", "iso-8859-8"),
+            ("windows-1255", "he", "cp1255"), ("windows-1256", "ar", "cp1256"),
+            ("iso-8859-2", "pl", "iso-8859-2"), ("windows-1250", "pl", "cp1250"),
+            ("iso-8859-9", "tr", "iso-8859-9"), ("windows-1254", "tr", "cp1254"),
+            ("windows-1258", "vi", "cp1258"), ("us-ascii", "en", "ascii"),
+            ("macintosh", "en", "mac_roman")]
+
+
+def charset_mail(charset, language, codec, encoding):
+    """A mail in charset: its subject an encoded word, its text 8-bit or base64."""
+    text = TEXTS[language].encode(codec, errors="replace")
+    body = text if encoding == "8bit" else base64.encodebytes(text)
+    word = "=?%s?B?%s?=" % (charset, base64.b64encode(text).decode())
+    head = ("From: a@example.jp\nSubject: %s\nMIME-Version: 1.0\n"
+            "Content-Type: text/plain; charset=%s\nContent-Transfer-Encoding: %s\n\n"
+            % (word, charset, encoding))
+    return head.encode() + body + b"\n"
+
+
 def wine_env(language="C"):
     env = dict(os.environ, WINEDEBUG="-all", LOCPATH=LOCALES, LANG=language, LC_ALL=language)
     return env
@@ -73,6 +109,12 @@ class Inputs:
         shutil.copytree(os.path.join(SOURCE, "examples"), os.path.join(root, "examples"))
         shutil.copytree(os.path.join(SOURCE, "tests", "fixtures", "mime"),
                         os.path.join(root, "mime"), ignore=shutil.ignore_patterns("*.py"))
+        os.makedirs(os.path.join(root, "charsets"))
+        for n, (charset, language, codec) in enumerate(CHARSETS):
+            for encoding in ("8bit", "base64"):
+                name = "%02d_%s_%s.eml" % (n, charset, encoding)
+                with open(os.path.join(root, "charsets", name), "wb") as out:
+                    out.write(charset_mail(charset, language, codec, encoding))
         with open(os.path.join(root, "list0"), "wb") as out:
             out.write(b"".join(b"generated/%05d.eml\0" % n for n in range(0, MAILS, 7)))
 
@@ -110,9 +152,9 @@ class SameRecordsAsLinux(unittest.TestCase):
                         self.assertTrue(b.read() == expected, "records differ")
             # Decoded records too: the same mime/ code, GMime and GLib built for
             # Windows, iconv by Windows' code pages.
-            for options in (["--decode", "-r", "mime", "corpus"],
+            for options in (["--decode", "-r", "mime", "corpus", "charsets"],
                             ["--decode", "--charset=UTF-8", "-k", "from,to,date,reply-to,cc",
-                             "-r", "mime", "corpus", "examples"],
+                             "-r", "mime", "corpus", "examples", "charsets"],
                             ["--decode", "--mbox", "corpus/gmail_takeout.mbox"]):
                 with self.subTest(options=options):
                     linux = run(LINUX, ["-q", "-o", "linux.ren"] + options, root)
