@@ -135,27 +135,18 @@ class SameRecordsAsLinux(unittest.TestCase):
         ["-k", "", "-w", "", "--no-file-name", "-r", "generated", "examples"],
         ["--mbox", "generated.mbox", "corpus/gmail_takeout.mbox"],
         ["-0", "-T", "list0", "examples/0001.wml"],
+        # Decoded: the same mime/ code, GMime and GLib built for Windows, iconv
+        # by Windows' code pages.
+        ["--decode", "-r", "mime", "corpus", "charsets"],
+        ["--decode", "--charset=UTF-8", "-k", "from,to,date,reply-to,cc", "-r", "mime", "corpus",
+         "examples", "charsets"],
+        ["--decode", "--mbox", "corpus/gmail_takeout.mbox"],
     ]
 
     def test_every_option_set_gives_the_same_bytes(self):
         with tempfile.TemporaryDirectory() as root:
             Inputs(root)
             for options in self.OPTIONS:
-                with self.subTest(options=options):
-                    linux = run(LINUX, ["-q", "-o", "linux.ren"] + options, root)
-                    windows = run(EXE, ["-q", "-o", "windows.ren"] + options, root)
-                    self.assertEqual(linux.returncode, 0, linux.stderr)
-                    self.assertEqual(windows.returncode, 0, windows.stderr)
-                    with open(os.path.join(root, "linux.ren"), "rb") as a:
-                        expected = a.read()
-                    with open(os.path.join(root, "windows.ren"), "rb") as b:
-                        self.assertTrue(b.read() == expected, "records differ")
-            # Decoded records too: the same mime/ code, GMime and GLib built for
-            # Windows, iconv by Windows' code pages.
-            for options in (["--decode", "-r", "mime", "corpus", "charsets"],
-                            ["--decode", "--charset=UTF-8", "-k", "from,to,date,reply-to,cc",
-                             "-r", "mime", "corpus", "examples", "charsets"],
-                            ["--decode", "--mbox", "corpus/gmail_takeout.mbox"]):
                 with self.subTest(options=options):
                     linux = run(LINUX, ["-q", "-o", "linux.ren"] + options, root)
                     windows = run(EXE, ["-q", "-o", "windows.ren"] + options, root)
