@@ -49,6 +49,11 @@ TEST(Confinement, ForbiddenActionsStopTheChild) {
   }
   struct stat st;
   EXPECT_NE(stat("/tmp/mail2ren-hostile-write", &st), 0) << "the child created a file";
+  // The monotonic clock, which the document's time is kept by, is not one
+  // of them, read by the system call too.
+  ExtractionResult clock =
+      extractor.Extract(DocumentFormat::kPdf, kPdf + "hostile:clock\n", kLimit);
+  EXPECT_TRUE(clock.ok) << clock.text;
 }
 
 // Documents whose reading reaches what the libraries ask of the system only

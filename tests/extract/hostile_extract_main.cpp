@@ -5,11 +5,13 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,11 @@ void TryForbidden(std::string_view bytes) {
   } else if (bytes.find("hostile:say") != std::string_view::npos) {
     std::fputs("hostile: first words\nhostile: last words\n", stderr);
     _exit(3);  // not exit(): a sanitizer's report at exit would be said last
+  } else if (bytes.find("hostile:clock") != std::string_view::npos) {
+    // The system call itself, as where the C library has no vDSO to read the
+    // clock without it: the document's deadline needs it.
+    timespec now;
+    if (syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &now) != 0) abort();
   } else if (bytes.find("hostile:quit") != std::string_view::npos) {
     _exit(4);
   } else if (bytes.find("hostile:write") != std::string_view::npos) {

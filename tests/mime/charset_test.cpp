@@ -51,4 +51,21 @@ TEST(Utf8Decoder, GuessesInOrder) {
   }
 }
 
+// Text declared UTF-8 is read by the program's own UTF-8 rules, never the
+// iconv of the system: glibc's takes a sequence past U+10FFFF (F6 BC 90 91)
+// for UTF-8, Windows' does not, and the records must be the same on both.
+TEST(Utf8Decoder, DeclaredUtf8IsCheckedByItsOwnRules) {
+  Utf8Decoder decoder;
+  std::string out = "left";
+  for (const char* name : {"UTF-8", "utf-8", "UTF8"}) {
+    EXPECT_FALSE(decoder.ConvertWhole("\xf6\xbc\x90\x91", name, out)) << name;
+    EXPECT_FALSE(decoder.ConvertWhole("\xed\xa0\x80", name, out)) << name;  // a surrogate
+    ASSERT_TRUE(decoder.ConvertWhole("caf\xc3\xa9", name, out)) << name;
+    EXPECT_EQ(out, "café");
+  }
+  // Declared UTF-8 but none: read as undeclared bytes are, CP932 first.
+  EXPECT_EQ(decoder.ToUtf8("--\xf6\xbc\x90\x91", "utf-8"), "--\uE4E3髄");
+  EXPECT_EQ(decoder.OpenConverters(), 1u);
+}
+
 }  // namespace
