@@ -310,6 +310,7 @@ TEST_F(Forms, ADecodingRunWritesWhatMail2renDecodeWrites) {
   std::string output = Choose(mails, dir / "out.ren");
   Click(Form1->window, TForm1_CheckBox7);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_ComboBox1)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_Label7)));
   SendDlgItemMessageW(Form1->window, TForm1_ComboBox1, CB_SETCURSEL, 1, 0);
   Click(Form1->window, TForm1_Button1);
   ASSERT_THAT(dialogs.messages, ElementsAre());
@@ -323,6 +324,7 @@ TEST_F(Forms, ADecodingRunWritesWhatMail2renDecodeWrites) {
   // Unchecked again, the charset is out of reach and the bytes are copied.
   Click(Form1->window, TForm1_CheckBox7);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_ComboBox1)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Form1->window, TForm1_Label7)));
   Click(Form1->window, TForm1_Button1);
   EXPECT_THAT(ReadFile(output), Not(HasSubstr("#T 会議の件")));
 }
