@@ -74,6 +74,8 @@ void TForm3::WaitUntilOnScreen() {
   paintedPosition_ = -1;
 }
 
+void TForm3::Hide() { hide(); }
+
 void TForm3::Button1Click() {
   close();
   Form1->show();

@@ -23,6 +23,7 @@ class TForm3 : public QWidget, public ProgressView {
   void SetLabelText(std::string_view text) override;
   void EnableClose() override;
   void Show() override;
+  void Hide() override;
 
   void Button1Click();
 

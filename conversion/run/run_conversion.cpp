@@ -55,6 +55,9 @@ void RunConversion(const ConversionRun& run) {
     run.messages.ShowMessage(error.what(), error.path() + ": " + error.reason());
     run.program.EndProgram(1);
     return;
+  } catch (...) {
+    run.progress.Hide();
+    throw;
   }
   run.progress.SetLabelText(messages::kCompleted);
   run.progress.SetPosition(100);

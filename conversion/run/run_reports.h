@@ -19,6 +19,9 @@ class ProgressView {
   virtual void SetLabelText(std::string_view text) = 0;
   virtual void EnableClose() = 0;
   virtual void Show() = 0;
+  // A run whose output could not be written: the window, still saying that
+  // it works, goes away and leaves the main window to choose another output.
+  virtual void Hide() = 0;
 };
 
 // A modal message with one OK button. detail, when not empty, names the file

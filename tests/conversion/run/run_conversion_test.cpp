@@ -27,6 +27,7 @@ class FakeWindows : public ProgressView, public MessageView, public ProgramContr
   void SetLabelText(std::string_view text) override { log.push_back("label " + std::string(text)); }
   void EnableClose() override { log.push_back("close"); }
   void Show() override { log.push_back("show"); }
+  void Hide() override { log.push_back("hide"); }
   void ShowMessage(std::string_view text, std::string_view detail) override {
     log.push_back("message " + std::string(text));
     details.emplace_back(detail);
@@ -132,12 +133,12 @@ TEST_F(RunConversionTest, UnreadableInputEndsProgramWithStatusOneAndKeepsOutput)
 }
 
 // The output is tried only after the last mail: the bar has followed the
-// mails, and stays at the last one's position.
-TEST_F(RunConversionTest, OutputFailureEscapesAndLeavesProgressAsItWas) {
+// mails; then the window saying that the run works goes away.
+TEST_F(RunConversionTest, OutputFailureEscapesAndHidesProgress) {
   MakeMails("AB");
   outputs = {dir / "no-such-folder/out.ren"};
   EXPECT_THROW(Run(), OutputError);
-  EXPECT_THAT(windows.log, ElementsAre("begin", "bar 0", "show", "bar 50", "show"));
+  EXPECT_THAT(windows.log, ElementsAre("begin", "bar 0", "show", "bar 50", "show", "hide"));
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B"));
 }
 
