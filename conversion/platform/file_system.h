@@ -84,10 +84,11 @@ struct FolderEntry {
 };
 int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
                 const std::atomic<bool>* stop);
-// A file's name as the import text's "#F" line holds it: on Unix its bytes;
-// on Windows its code page 932 form, what the database there reads, with "?"
-// for a character that has none.
-std::string NameInRecord(std::string_view name);
+// Text the user gave, a file's name or the width typed, as the import
+// text's "#F" and "#W" lines hold it: on Unix its bytes; on Windows its code
+// page 932 form, what the database there reads, with "?" for a character
+// that has none.
+std::string TextInRecord(std::string_view name);
 
 // path joined to a name in its folder.
 std::string Joined(const std::string& folder, const std::string& name);

@@ -37,8 +37,8 @@ ImportRecord RecordHead(std::string_view path, const ConversionOptions& options,
     // The subject line comes from the same line as the Subject keyword.
     if (prefix == kSubjectPrefix) record.subject = line->substr(kSubjectPrefix.size());
   }
-  record.width = options.widthText.empty() ? "76" : OneLine(options.widthText);
-  if (options.recordFileName) record.fileName = OneLine(NameInRecord(FileNameOf(path)));
+  record.width = options.widthText.empty() ? "76" : OneLine(TextInRecord(options.widthText));
+  if (options.recordFileName) record.fileName = OneLine(TextInRecord(FileNameOf(path)));
   return record;
 }
 

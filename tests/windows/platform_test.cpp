@@ -12,6 +12,7 @@
 #include "conversion/output/output_file.h"
 #include "conversion/platform/file_system.h"
 #include "conversion/platform/win32/wide_text.h"
+#include "conversion/records/convert_mail.h"
 #include "conversion/run/conversion_error.h"
 #include "tests/test_files.h"
 
@@ -101,7 +102,20 @@ TEST(WindowsFiles, TheRecordNamesTheFileInCodePage932) {
       {"表.eml", "\x95\x5c.eml"},  // a trail byte that is "\" in ASCII
       {"é😀.eml", "???.eml"},       // none in CP932: one "?" per UTF-16 unit
   };
-  for (const Case& c : cases) EXPECT_EQ(NameInRecord(c.name), c.record) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TextInRecord(c.name), c.record) << c.name;
+}
+
+// The width typed in the window is written as the file's name is, in the
+// same file: not UTF-8 beside code page 932.
+TEST(WindowsFiles, TheRecordWritesTheTypedWidthInCodePage932) {
+  ConversionOptions options;
+  options.widthText = "７６";
+  LineList output;
+  ConvertMailText("C:\\mail\\メール.wml", "Subject: x\r\n", options, output);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < output.Count(); ++i) lines.emplace_back(output[i]);
+  EXPECT_THAT(lines, testing::Contains("#W\x82\x56\x82\x55"));
+  EXPECT_THAT(lines, testing::Contains("#F\x83\x81\x81\x5b\x83\x8b.wml"));
 }
 
 TEST(WindowsFiles, AFolderListingKnowsTheOutputWithoutOpeningIt) {

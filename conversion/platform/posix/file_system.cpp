@@ -153,7 +153,7 @@ int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
   return error;
 }
 
-std::string NameInRecord(std::string_view name) { return std::string(name); }
+std::string TextInRecord(std::string_view name) { return std::string(name); }
 
 std::string Joined(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;

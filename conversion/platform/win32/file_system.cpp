@@ -211,7 +211,7 @@ int ListEntries(const std::string& folder, std::vector<FolderEntry>& entries,
 
 // Without best fit, which would turn a character into a different one
 // silently.
-std::string NameInRecord(std::string_view name) {
+std::string TextInRecord(std::string_view name) {
   std::wstring wide = Wide(name);
   if (wide.empty()) return {};
   auto length = static_cast<int>(wide.size());
