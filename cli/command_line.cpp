@@ -6,6 +6,7 @@
 #include <getopt.h>
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 const char* const kUsage =
     N_("Usage: mail2ren [OPTION]... -o OUTPUT MAIL|FOLDER|MBOX...\n"
@@ -66,12 +67,14 @@ const char* const kUsage =
        "output cannot be written (the output is then left as it was), 2 for a usage\n"
        "error.\n");
 
-const char* const kVersion = "mail2ren (quelta-letter) " MAIL2REN_VERSION
-                             "\n"
-                             "Copyright (C) 2026 The quelta-letter authors\n"
-                             "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
-                             "This is free software: you are free to change and redistribute it.\n"
-                             "There is NO WARRANTY, to the extent permitted by law.\n";
+std::string VersionText() {
+  return "mail2ren (quelta-letter) " MAIL2REN_VERSION
+         "\n"
+         "Copyright (C) 2026 The quelta-letter authors\n" +
+         std::string(_("License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n"));
+}
 
 namespace {
 
@@ -151,6 +154,49 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
+const option* OptionWithValue(int value) {
+  for (const option* known = kOptions; known->name != nullptr; ++known) {
+    if (known->val == value) return known;
+  }
+  return nullptr;
+}
+
+// What getopt_long refused, in getopt's own words but from our catalogue:
+// the C library speaks its own language, or none. optopt holds the short
+// option, or the value of the long option met, or 0 for a long option
+// unknown or ambiguous, which getopt has then passed (optind).
+std::string OptionProblem(char* const* argv, int argc) {
+  if (optopt == 0) {
+    std::string_view word = argv[optind - 1];
+    std::string_view name = word.substr(2, word.find('=') - 2);
+    std::string possibilities;
+    int count = 0;
+    for (const option* known = kOptions; known->name != nullptr; ++known) {
+      if (std::string_view(known->name).starts_with(name)) {
+        possibilities += " '--" + std::string(known->name) + "'";
+        ++count;
+      }
+    }
+    if (count > 1) {
+      return Filled(_("option '%s' is ambiguous; possibilities:"), std::string(word)) +
+             possibilities;
+    }
+    return Filled(_("unrecognized option '%s'"), std::string(word));
+  }
+  const option* known = OptionWithValue(optopt);
+  if (known == nullptr) return Filled(_("invalid option -- '%s'"), std::string(1, optopt));
+  std::string longName = std::string("--") + known->name;
+  if (known->has_arg == no_argument) {
+    return Filled(_("option '%s' doesn't allow an argument"), longName);
+  }
+  // An argument is missing only after the last word, whatever order
+  // getopt_long has put the words in.
+  if (std::string_view(argv[argc - 1]).starts_with("--")) {
+    return Filled(_("option '%s' requires an argument"), longName);
+  }
+  return Filled(_("option requires an argument -- '%s'"), std::string(1, optopt));
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -163,9 +209,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool charsetGiven = false;
   bool limitGiven = false;
-  // getopt_long prints the standard message for a bad option itself.
+  // Its own messages would not be in the user's language: OptionProblem
+  // says them.
   optind = 0;
-  opterr = 1;
+  opterr = 0;
   int argc = static_cast<int>(words.size());
   for (int option;
        (option = getopt_long(argc, argv.data(), "o:k:w:T:0rqh", kOptions, nullptr)) != -1;) {
@@ -219,7 +266,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.action = CommandLine::Action::kVersion;
         break;
       default:
-        throw UsageError("");
+        throw UsageError(OptionProblem(argv.data(), argc));
     }
   }
   // getopt_long has moved the operands behind the options.

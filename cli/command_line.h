@@ -35,5 +35,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text shown by --help and after a usage error.
 extern const char* const kUsage;
-// The text of --version: name, version, copyright and license.
-extern const char* const kVersion;
+// The text of --version: name, version, copyright and license, the license
+// in the user's language.
+std::string VersionText();

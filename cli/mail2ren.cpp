@@ -104,7 +104,7 @@ int Convert(CommandLine& line) {
 
   SystemFile::Native error = SystemFile::kNone;
   bool showProgress = !line.quiet && StandardStream(2, error) == 0 && IsTerminal(error);
-  TerminalProgress bar(stderr);
+  TerminalProgress bar(std::cerr);
   NoProgress none;
   size_t inputs = 0;
   try {
@@ -154,7 +154,7 @@ int Run(const std::vector<std::string>& args) {
     case CommandLine::Action::kHelp:
       return Print(_(kUsage)) ? 0 : 1;
     case CommandLine::Action::kVersion:
-      return Print(kVersion) && Print(BuildNotes().c_str()) ? 0 : 1;
+      return Print(VersionText().c_str()) && Print(BuildNotes().c_str()) ? 0 : 1;
     case CommandLine::Action::kConvert:
       break;
   }

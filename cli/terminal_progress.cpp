@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal_progress.h"
 
+#include <cstdio>
 #include <string>
+
+#include "cli/translation.h"
 
 namespace {
 
@@ -10,7 +13,7 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* terminal)
+TerminalProgress::TerminalProgress(std::ostream& terminal)
     : terminal_(terminal), start_(std::chrono::steady_clock::now()) {}
 
 void TerminalProgress::BeforeMail(size_t index, size_t count) {
@@ -26,7 +29,7 @@ void TerminalProgress::Finish(size_t count) {
 }
 
 void TerminalProgress::Interrupt() {
-  if (drawn_) std::fputc('\n', terminal_);
+  if (drawn_) terminal_ << '\n' << std::flush;
   drawn_ = false;
 }
 
@@ -36,8 +39,10 @@ void TerminalProgress::Draw(size_t done, size_t count) {
   int filled = count ? static_cast<int>(done * kBarWidth / count) : kBarWidth;
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kBarWidth, '.');
-  std::fprintf(terminal_, "\r[%s] %zu/%zu %3zu%% %.0f mails/s ", bar.c_str(), done, count,
-               count ? done * 100 / count : 100, rate);
-  std::fflush(terminal_);
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "] %zu/%zu %3zu%% %.0f ", done, count,
+                count ? done * 100 / count : 100, rate);
+  // TRANSLATORS: the unit of the progress line's rate.
+  terminal_ << "\r[" + bar + numbers + _("mails/s") + " " << std::flush;
   drawn_ = true;
 }

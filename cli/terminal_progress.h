@@ -2,15 +2,16 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
+#include <ostream>
 
 #include "conversion/run/run_reports.h"
 
 // A progress bar on a terminal: count, total and rate, redrawn a few times a
-// second on one line.
+// second on one line. Written through the stream, which shows the unit's
+// translation right on a Windows console too.
 class TerminalProgress : public MailProgress {
  public:
-  explicit TerminalProgress(std::FILE* terminal);
+  explicit TerminalProgress(std::ostream& terminal);
   void BeforeMail(size_t index, size_t count) override;
   // Draws the bar full and ends its line.
   void Finish(size_t count);
@@ -20,7 +21,7 @@ class TerminalProgress : public MailProgress {
  private:
   void Draw(size_t done, size_t count);
 
-  std::FILE* terminal_;
+  std::ostream& terminal_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDraw_;
   bool drawn_ = false;

@@ -2,9 +2,14 @@
 // mail2ren speaks the user's language: English by default and under C and
 // en_*, the Japanese texts under ja_* in the locale's character set, with the
 // C library's reason in the same locale.
+#include <fcntl.h>
 #include <iconv.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +21,8 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // UTF-8 text in another character set, as a terminal of that locale shows it.
@@ -30,6 +37,35 @@ std::string Encoded(const std::string& utf8, const char* charset) {
   iconv_close(converter);
   out.resize(out.size() - toLeft);
   return out;
+}
+
+// Runs mail2ren with its standard error on a terminal, where it draws its
+// progress, and gives what the terminal showed.
+std::string ShownOnTerminal(const std::vector<std::string>& args, const std::string& locale) {
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    setenv("LOCPATH", TEST_LOCALES, 1);
+    setenv("LANGUAGE", "", 1);
+    setenv("LC_ALL", locale.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(MAIL2REN_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(MAIL2REN_PATH, argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  // The terminal reads EIO once the program and its streams are gone.
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  close(terminal);
+  waitpid(child, nullptr, 0);
+  return shown;
 }
 
 class Mail2renLanguageTest : public ::testing::Test {
@@ -147,6 +183,95 @@ TEST_F(Mail2renLanguageTest, HelpAndUsageInJapanese) {
   EXPECT_EQ(usage.err,
             "mail2ren: メールファイルが指定されていません\n"
             "詳しくは 'mail2ren --help' を実行してください。\n");
+}
+
+// getopt's complaints, --version and the progress line speak the language
+// of every other message, not English alone.
+TEST_F(Mail2renLanguageTest, OptionErrorsInTheUsersLanguage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string english;
+    std::string japanese;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'", "オプション '--bogus' を認識できません"},
+      {{"--bogus=1", "a"},
+       "unrecognized option '--bogus=1'",
+       "オプション '--bogus=1' を認識できません"},
+      {{"a", "--output"},
+       "option '--output' requires an argument",
+       "オプション '--output' には引数が必要です"},
+      {{"--output=x", "--out"},
+       "option '--output' requires an argument",
+       "オプション '--output' には引数が必要です"},
+      {{"--charset"},
+       "option '--charset' requires an argument",
+       "オプション '--charset' には引数が必要です"},
+      {{"-o"}, "option requires an argument -- 'o'", "オプションには引数が必要です -- 'o'"},
+      {{"--quiet", "-qT"},
+       "option requires an argument -- 'T'",
+       "オプションには引数が必要です -- 'T'"},
+      {{"--quiet=yes"},
+       "option '--quiet' doesn't allow an argument",
+       "オプション '--quiet' は引数をとりません"},
+      {{"--output=x", "--nu=", "a"},
+       "option '--null' doesn't allow an argument",
+       "オプション '--null' は引数をとりません"},
+      {{"--mbox=1"},
+       "option '--mbox' doesn't allow an argument",
+       "オプション '--mbox' は引数をとりません"},
+      {{"--n"},
+       "option '--n' is ambiguous; possibilities: '--no-file-name' '--null'",
+       "オプション '--n' は曖昧です。候補: '--no-file-name' '--null'"},
+      {{"-c"}, "invalid option -- 'c'", "無効なオプション -- 'c'"},
+      {{"--quiet", "-qcq"}, "invalid option -- 'c'", "無効なオプション -- 'c'"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [locale, problem, tryHelp] :
+         {std::tuple{"C", c.english, "Try 'mail2ren --help' for more information."},
+          std::tuple{"ja_JP.UTF-8", c.japanese,
+                     "詳しくは 'mail2ren --help' を実行してください。"}}) {
+      ProcessResult result = Run(c.args, {std::string("LC_ALL=") + locale});
+      EXPECT_EQ(result.status, 2) << c.english;
+      EXPECT_EQ(result.err, "mail2ren: " + problem + "\n" + tryHelp + "\n") << locale;
+    }
+  }
+}
+
+TEST_F(Mail2renLanguageTest, VersionInTheUsersLanguage) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"C",
+       "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+       "This is free software: you are free to change and redistribute it.\n"
+       "There is NO WARRANTY, to the extent permitted by law.\n"},
+      {"ja_JP.UTF-8",
+       "ライセンス: MIT <https://spdx.org/licenses/MIT.html>\n"
+       "これはフリーソフトウェアです: 自由に変更し、再配布できます。\n"
+       "法律の許す限り、何の保証もありません。\n"},
+  };
+  for (const auto& [locale, license] : cases) {
+    ProcessResult result = Run({"--version"}, {std::string("LC_ALL=") + locale});
+    EXPECT_EQ(result.status, 0);
+    // The program's name and version, and who holds the copyright, as they are.
+    EXPECT_THAT(result.out, StartsWith("mail2ren (quelta-letter) 1.05\n"
+                                       "Copyright (C) 2026 The quelta-letter authors\n" +
+                                       license))
+        << locale;
+  }
+}
+
+TEST_F(Mail2renLanguageTest, ProgressInTheUsersLanguage) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"C", "mails/s", "通/秒"},
+      {"ja_JP.UTF-8", "通/秒", "mails/s"},
+  };
+  for (const auto& [locale, rate, other] : cases) {
+    std::string shown = ShownOnTerminal({"-o", dir / "out.ren", dir / "mail"}, locale);
+    // Drawn as the run begins, then full when it ends.
+    EXPECT_THAT(shown,
+                MatchesRegex(".*\r\\[#{30}\\] 1/1 100% [0-9]+ " + std::string(rate) + " \r?\n"));
+    EXPECT_THAT(shown, Not(HasSubstr(other))) << locale;
+  }
 }
 
 }  // namespace

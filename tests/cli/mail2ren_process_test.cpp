@@ -113,7 +113,7 @@ TEST_F(Mail2renTest, HelpAndVersion) {
   ProcessResult version = Mail2ren({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_THAT(version.out, StartsWith("mail2ren (quelta-letter) 1.05\nCopyright (C) "));
-  EXPECT_THAT(version.out, HasSubstr("License MIT"));
+  EXPECT_THAT(version.out, HasSubstr("ライセンス: MIT"));
   // Whether the reader of documents is kept from the user's files here.
   EXPECT_THAT(version.out, HasSubstr(LandlockVersion() > 0 ? "を開きません (Landlock "
                                                            : "Landlock がありません"));
