@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/list_text.h"
 #include "cli/quote.h"
 #include "cli/translation.h"
 #include "conversion/platform/file_system.h"
@@ -34,7 +35,8 @@ SystemFile::Native OpenList(const std::string& list, SystemFile& owned) {
 // of being held whole.
 class Entries {
  public:
-  Entries(const std::string& list, bool nul) : list_(list), nul_(nul) {}
+  Entries(const std::string& list, bool nul, const ListText& text)
+      : list_(list), nul_(nul), text_(text) {}
 
   void Take(std::string_view bytes) {
     const char end = nul_ ? '\0' : '\n';
@@ -42,8 +44,14 @@ class Entries {
       size_t stop = bytes.find(end);
       std::string_view part = bytes.substr(0, stop);
       if (!nul_ && part.find('\0') != std::string_view::npos) {
-        throw UsageError(Quoted(list_) + ": " +
-                         _("a NUL byte in the list (-0 reads lists ended by NUL)"));
+        // UTF-16 without its mark is the likelier slip on Windows than a
+        // list of find -print0's, and -0 would not read it.
+        throw UsageError(
+            Quoted(list_) + ": " +
+            (text_.LooksLikeUtf16()
+                 ? _("the list looks like UTF-16 without a byte order mark (save it as UTF-8, "
+                     "or as UTF-16 with a BOM)")
+                 : _("a NUL byte in the list (-0 reads lists ended by NUL)")));
       }
       entry_.append(part);
       // A line's CR may still come off.
@@ -83,6 +91,7 @@ class Entries {
 
   const std::string& list_;
   const bool nul_;
+  const ListText& text_;
   std::string entry_;
   size_t number_ = 1;
   std::vector<std::string> paths_;
@@ -93,13 +102,18 @@ class Entries {
 std::vector<std::string> ReadPathList(const std::string& list, bool nul) {
   SystemFile owned;
   SystemFile::Native stream = OpenList(list, owned);
-  Entries entries(list, nul);
+  ListText text;
+  Entries entries(list, nul, text);
   char chunk[65536];
   for (;;) {
     size_t got = 0;
     if (int error = ReadSome(stream, chunk, sizeof chunk, got))
       throw ListError(SystemReason(error));
-    if (got == 0) return entries.End();
-    entries.Take(std::string_view(chunk, got));
+    if (got == 0) break;
+    entries.Take(text.Take(std::string_view(chunk, got)));
   }
+  entries.Take(text.End());
+  std::vector<std::string> paths = entries.End();
+  if (!text.Marked()) ReadUnmarkedPaths(paths);
+  return paths;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -18,6 +19,20 @@ ProcessOptions WithInput(const std::string& input) {
   ProcessOptions options;
   options.input = input;
   return options;
+}
+
+// UTF-8 text in another encoding, as a Windows program writes a list.
+std::string Encoded(const std::string& utf8, const char* charset) {
+  iconv_t converter = iconv_open(charset, "UTF-8");
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char* to = out.data();
+  size_t toLeft = out.size();
+  iconv(converter, &in, &inLeft, &to, &toLeft);
+  iconv_close(converter);
+  out.resize(out.size() - toLeft);
+  return out;
 }
 
 class Mail2renTest : public ::testing::Test {
@@ -224,6 +239,76 @@ TEST_F(Mail2renTest, ListEntriesAsWritten) {
     EXPECT_EQ(result.status, 2) << message;
     EXPECT_EQ(result.err,
               "mail2ren: " + message + "\n詳しくは 'mail2ren --help' を実行してください。\n");
+    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+  }
+}
+
+// Lists as Windows writes them: Notepad's UTF-8 with a byte order mark,
+// PowerShell's UTF-16 with one; the paths are read as that text says. A list
+// without one is the paths' own bytes, as Linux paths are.
+TEST_F(Mail2renTest, ListsInTheEncodingTheirMarkSays) {
+  WriteFile(dir / "日本", "Subject: J\n");
+  WriteFile(dir / "😀", "Subject: E\n");
+  WriteFile(dir / "\x93\xfa\x96\x7b", "Subject: S\n");  // 日本 in Shift_JIS
+  WriteFile(dir / "\xef\xbbk", "Subject: K\n");
+  const std::string lines = dir / "日本" + "\r\n" + dir / "A" + "\r\n" + dir / "😀" + "\r\n";
+  const std::string entries =
+      dir / "日本" + std::string(1, '\0') + dir / "😀" + std::string(1, '\0');
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string list;
+    const char* order;
+  };
+  const Case cases[] = {
+      {"UTF-8 with BOM", {}, "\xef\xbb\xbf" + lines, "JAE"},
+      {"UTF-16LE with BOM", {}, Encoded("\ufeff" + lines, "UTF-16LE"), "JAE"},
+      {"UTF-16BE with BOM", {}, Encoded("\ufeff" + lines, "UTF-16BE"), "JAE"},
+      {"UTF-16LE with BOM, NUL-ended", {"-0"}, Encoded("\ufeff" + entries, "UTF-16LE"), "JE"},
+      {"UTF-8 with BOM, NUL-ended", {"-0"}, "\xef\xbb\xbf" + entries, "JE"},
+      {"Shift_JIS", {}, dir / "\x93\xfa\x96\x7b" + "\r\n" + dir / "B", "SB"},
+      // Two bytes of a UTF-8 BOM that begin a name are the name's.
+      {"no BOM", {}, "\xef\xbbk\r\nA", "KA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "list", c.list);
+    std::vector<std::string> args = {"-q", "-o", dir / "out.ren", "-T", dir / "list"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    for (const auto& [list, input] : {std::pair{dir / "list", std::string()}, {"-", c.list}}) {
+      args[4] = list;
+      ProcessOptions options = WithInput(input);
+      options.workingFolder = dir.path();
+      ProcessResult result = Mail2ren(args, options);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(SubjectOrder(dir / "out.ren"), c.order);
+    }
+  }
+}
+
+// A UTF-16 list without its mark is no list of paths ended by NUL: the hint
+// says how to save it instead.
+TEST_F(Mail2renTest, Utf16ListWithoutItsMark) {
+  WriteFile(dir / "out.ren", "earlier");
+  const std::string lines = dir / "A" + "\r\n" + dir / "日本.eml" + "\r\n";
+  const std::string utf16 =
+      "リストは BOM のない UTF-16 のようです (UTF-8 か、BOM 付きの UTF-16 で保存してください)";
+  const std::string nul = "リストに NUL バイトがあります (NUL で終わるリストは -0 で読めます)";
+  const std::pair<std::string, std::string> cases[] = {
+      {Encoded(lines, "UTF-16LE"), utf16},
+      {Encoded(lines, "UTF-16BE"), utf16},
+      {Encoded("日本語のフォルダ/" + lines, "UTF-16LE"), utf16},
+      // find -print0's lists, read without -0.
+      {dir / "A" + std::string(1, '\0') + dir / "B" + std::string(1, '\0'), nul},
+      {"./a" + std::string(1, '\0') + "./b" + std::string(1, '\0'), nul},
+      {std::string(100, '\0'), nul},
+  };
+  for (const auto& [list, message] : cases) {
+    WriteFile(dir / "list", list);
+    ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", "-T", dir / "list"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "mail2ren: " + dir / "list" + ": " + message +
+                              "\n詳しくは 'mail2ren --help' を実行してください。\n");
     EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
   }
 }
