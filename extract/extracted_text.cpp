@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "extract/extracted_text.h"
 
-#include <algorithm>
-
 void ExtractedText::Append(std::string_view text) {
   if (Full()) return;
-  text_.append(text.substr(0, limit_ + 1 - text_.size()));
+  lines_.Append(text, text_, limit_ + 1);
 }
 
 void ExtractedText::EndLine() {

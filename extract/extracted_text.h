@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "extract/text_lines.h"
+
 // Why a document gave no text, as the record says it (the reason in
 // "[添付ファイルの文字を取り出せません: REASON]").
 class ExtractionError : public std::runtime_error {
@@ -19,9 +21,10 @@ class OutOfTime : public ExtractionError {
   OutOfTime() : ExtractionError("時間切れです") {}
 };
 
-// The text taken from a document, UTF-8, kept to limit bytes and one more,
-// so that the reader can tell a cut text from one that just fits; once full,
-// or once the deadline has passed, the parsers stop early.
+// The text taken from a document, UTF-8, folded into lines as it comes
+// (TextLines) and kept to limit bytes of them and one more, so that the
+// reader can tell a cut text from one that just fits; once full, or once the
+// deadline has passed, the parsers stop early.
 class ExtractedText {
  public:
   using Clock = std::chrono::steady_clock;
@@ -41,4 +44,5 @@ class ExtractedText {
   Clock::time_point deadline_;
   mutable bool outOfTime_ = false;
   std::string text_;
+  TextLines lines_;
 };

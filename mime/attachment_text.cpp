@@ -5,6 +5,7 @@
 
 #include "extract/document_format.h"
 #include "extract/document_reader.h"
+#include "extract/text_lines.h"
 #include "extract/time_budget.h"
 #include "mime/charset.h"
 #include "mime/html_text.h"
@@ -45,21 +46,11 @@ void AttachmentText::NewMail() {
       "このメールに使える時間 (" + std::to_string(seconds) + " 秒) を使い切りました");
 }
 
-// Line ends as LF, no NUL (it would end the text by the line rules), no
-// run of empty lines, the limit kept with its mark.
+// The text as lines (a document's come so from its reader), the limit kept
+// with its mark.
 std::string AttachmentText::Lines(std::string text) const {
-  std::erase(text, '\0');
-  std::replace(text.begin(), text.end(), '\f', '\n');
   std::string lines;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-      text[i] = '\n';
-    }
-    // Runs of empty lines (pages apart) shrink to one.
-    if (text[i] == '\n' && lines.ends_with("\n\n")) continue;
-    lines += text[i];
-  }
+  TextLines().Append(text, lines);
   bool cut = lines.size() > options_.limit;
   lines.resize(CutAt(lines, options_.limit));
   while (lines.ends_with("\n\n")) lines.pop_back();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "extract/extracted_text.h"
+#include "extract/text_lines.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -17,10 +18,10 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
     DocumentFormat format;
     const char* text;  // nullptr: cannot be read
   };
-  // A PDF's pages end with a form feed here; the caller makes them lines.
+  // A PDF's pages end with a form feed, folded into one empty line.
   const Case cases[] = {
       {"japanese.pdf", DocumentFormat::kPdf,
-       "見積書\n合計金額は十二万円です。\n\n\f\n二頁目の文字\n\n\f\n"},
+       "見積書\n合計金額は十二万円です。\n\n二頁目の文字\n\n"},
       {"table.docx", DocumentFormat::kZip,
        "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n"},
       {"slides.pptx", DocumentFormat::kZip, "新製品の紹介\n発売は四月\n第二部\nまとめ\n"},
@@ -49,6 +50,27 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
     } else {
       EXPECT_THROW(DocumentText(c.format, bytes, 1 << 20), ExtractionError) << c.fixture;
     }
+  }
+}
+
+// Text folded into lines piece by piece as a reader gives it, a CR LF split
+// between pieces among them, and kept to a size.
+TEST(TextLines, FoldsPieceByPiece) {
+  struct Case {
+    std::vector<std::string> pieces;
+    size_t size;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {{"a\r", "\nb\r\n"}, 100, "a\nb\n"},         {{"a\r", "\r", "\nb"}, 100, "a\n\nb"},
+      {{"a\n\n\f\n", "\n\nb\f"}, 100, "a\n\nb\n"}, {{std::string("a\0b", 3), "\rc"}, 100, "ab\nc"},
+      {{"ab\r\n\r\n\r\ncd"}, 5, "ab\n\nc"},
+  };
+  for (const Case& c : cases) {
+    TextLines folding;
+    std::string lines;
+    for (const std::string& piece : c.pieces) folding.Append(piece, lines, c.size);
+    EXPECT_EQ(lines, c.lines) << ::testing::PrintToString(c.pieces);
   }
 }
 

@@ -177,14 +177,34 @@ TEST(AttachmentText, OffByDefault) {
   EXPECT_EQ(Text(Mail({a}), off), Line(a) + "#E\n\n");
 }
 
-// The limit counts bytes of text and never cuts a character; a cut is marked.
+// The limit counts bytes of the text as the record holds it and never cuts
+// a character; a cut is marked, also where folding lines (a PDF's pages
+// apart by form feeds) shortened what the reader kept.
 TEST(AttachmentText, LimitCutsAtACharacter) {
-  Attachment a{Fixture("table.docx"), "application/octet-stream", "t.docx"};
-  EXPECT_EQ(Text(Mail({a}), Options(EXTRACT_PATH, 8)), Line(a) + "議事\n[…]\n#E\n\n");
-  EXPECT_EQ(Text(Mail({a}), Options(EXTRACT_PATH, 10)), Line(a) + "議事録\n[…]\n#E\n\n");
-  Attachment text{"12345\n", "text/plain", "n.txt"};
-  EXPECT_EQ(Text(Mail({text}), Options(EXTRACT_PATH, 6)), Line(text) + "12345\n#E\n\n");
-  EXPECT_EQ(Text(Mail({text}), Options(EXTRACT_PATH, 5)), Line(text) + "12345\n[…]\n#E\n\n");
+  struct Case {
+    Attachment attachment;
+    size_t limit;
+    const char* text;
+  };
+  const Attachment docx{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  const Attachment text{"12345\n", "text/plain", "n.txt"};
+  const Attachment pdf{Fixture("japanese.pdf"), "application/pdf", "j.pdf"};
+  const Case cases[] = {
+      {docx, 8, "議事\n[…]\n"},
+      {docx, 10, "議事録\n[…]\n"},
+      {text, 6, "12345\n"},
+      {text, 5, "12345\n[…]\n"},
+      {pdf, 55, "見積書\n合計金額は十二万円です。\n\n二頁\n[…]\n"},
+      {pdf, 65, "見積書\n合計金額は十二万円です。\n\n二頁目の文\n[…]\n"},
+      // The text ends with its last page's empty line: 68 bytes.
+      {pdf, 67, "見積書\n合計金額は十二万円です。\n\n二頁目の文字\n[…]\n"},
+      {pdf, 68, "見積書\n合計金額は十二万円です。\n\n二頁目の文字\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(Mail({c.attachment}), Options(EXTRACT_PATH, c.limit)),
+              Line(c.attachment) + c.text + "#E\n\n")
+        << c.attachment.name << " to " << c.limit;
+  }
 }
 
 // The text is written in the output charset and escaped like every line of
