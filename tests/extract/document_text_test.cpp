@@ -40,6 +40,9 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       {"package_1904.xlsx", DocumentFormat::kZip,
        "名簿\n氏名\n佐藤\n2025/1/2\t2025年1月2日 12:00\tTRUE\t1234.5\n"},
       {"manifest_only.ods", DocumentFormat::kZip, "集計\n値\n頁の見出し\n頁の脚\n"},
+      // poppler ends a page's text at a NUL: the page's words give the rest
+      // (the NUL's own word up to it).
+      {"nul.pdf", DocumentFormat::kPdf, "見積書\n合\n二行目の文字\n\n次の頁\n\n"},
       {"blank.pdf", DocumentFormat::kPdf, nullptr},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
   };
