@@ -64,6 +64,15 @@ void AppendOfficeXml(const std::string& xml, SeparatedText& out) {
       inText = event.kind == XmlEvent::kOpen;
     } else if (event.kind == XmlEvent::kOpen && (event.name == "tab" || event.name == "ptab")) {
       out.Add("\t");
+    } else if (event.kind == XmlEvent::kOpen && event.name == "noBreakHyphen") {
+      // A hyphen as searches type it, and one the output's code pages (CP932
+      // has no U+2011) can all write; an optional hyphen (softHyphen) is
+      // none, so that its word stays whole.
+      out.Add("-");
+    } else if (event.name == "txbxContent") {
+      // A text box anchored in a paragraph: its words apart from the
+      // paragraph's around it.
+      out.Separate(End::kParagraph);
     } else if (event.kind == XmlEvent::kOpen && (event.name == "br" || event.name == "cr")) {
       out.Separate(End::kParagraph);
     } else if (event.kind == XmlEvent::kClose && event.name == "tc") {
@@ -201,6 +210,8 @@ void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
   std::string style;
   bool inValue = false;
   ReadXml(xml, [&](const XmlEvent& event) {
+    // An inline string is the cell's text; a value beside it is not shown.
+    if (event.name == "v" && type == "inlineStr") return true;
     if (event.kind == XmlEvent::kText && inValue) {
       if (type != "s") {
         out.Add(ShownCell(event.text, type, formats.Of(style), formats.from1904));

@@ -44,6 +44,12 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       // (the NUL's own word up to it).
       {"nul.pdf", DocumentFormat::kPdf, "見積書\n合\n二行目の文字\n\n次の頁\n\n"},
       {"blank.pdf", DocumentFormat::kPdf, nullptr},
+      // An inline string is its cell's text, whatever value the cell holds.
+      {"inline_value.xlsx", DocumentFormat::kZip, "S\n表示\t前後\t5\n"},
+      // Text boxes anchored in a paragraph stand apart from its words; a
+      // non-breaking hyphen is a hyphen, an optional one none.
+      {"anchored.docx", DocumentFormat::kZip,
+       "前の文\n枠の言葉\n後の文\nleft\nboxed\nright\n03-1234\nDonaudampf\n"},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
   };
   for (const Case& c : cases) {
