@@ -367,24 +367,67 @@ bool IsPageMargin(std::string_view name) {
          name == "header-first" || name == "footer-first";
 }
 
+constexpr const char* kPresentationNamespace =
+    "urn:oasis:names:tc:opendocument:xmlns:presentation:1.0";
+
+// A frame of a presentation's master page that holds the words of every
+// slide's margin: its header, footer or date.
+bool IsMarginFrame(const XmlEvent& event) {
+  std::string kind = event.attribute("class", kPresentationNamespace);
+  return kind == "header" || kind == "footer" || kind == "date-time";
+}
+
+// The header, footer and date a presentation declares for its slides.
+bool IsDeclaration(std::string_view name) {
+  return name == "header-decl" || name == "footer-decl" || name == "date-time-decl";
+}
+
 // An OpenDocument part: text in paragraphs and headings, never the white
 // space that lays out the XML between them; spreadsheet cells and rows as
-// in Office documents, each sheet led by its name. Of styles.xml
-// (everywhere false) only the page headers and footers have words.
+// in Office documents, each sheet led by its name; a comment on lines of its
+// own, without its author and date; a presentation's declared headers and
+// footers once each, after the slides. Of styles.xml (everywhere false) only
+// the page headers and footers and a master page's margin frames have words.
 void AppendOpenDocumentXml(const std::string& xml, bool sheets, bool everywhere,
                            SeparatedText& out) {
   int paragraphs = 0;  // open paragraphs and headings (a note's paragraph lies in one)
   int margins = 0;     // open page headers and footers
   int changes = 0;     // open records of tracked changes: deleted text among them
+  std::vector<int> outerParagraphs;  // of each open comment: the paragraphs it lies in
+  std::vector<bool> frames;          // of each open frame: whether it is a margin frame
+  std::vector<std::string> declared;
+  bool inDeclaration = false;
   ReadXml(xml, [&](const XmlEvent& event) {
     bool open = event.kind == XmlEvent::kOpen;
     bool close = event.kind == XmlEvent::kClose;
     bool paragraph = event.name == "p" || event.name == "h";
     if (IsPageMargin(event.name)) margins = std::max(margins + (open ? 1 : -1), 0);
+    if (open && event.name == "frame") {
+      frames.push_back(!everywhere && IsMarginFrame(event));
+      margins += frames.back();
+    } else if (close && event.name == "frame" && !frames.empty()) {
+      margins = std::max(margins - frames.back(), 0);
+      frames.pop_back();
+    }
     if (event.name == "tracked-changes") changes = std::max(changes + (open ? 1 : -1), 0);
     if ((!everywhere && margins == 0) || changes > 0) return true;
-    if (event.kind == XmlEvent::kText) {
+    if (IsDeclaration(event.name)) {
+      inDeclaration = open;
+      if (open) declared.emplace_back();
+    } else if (event.kind == XmlEvent::kText) {
+      if (inDeclaration) declared.back() += event.text;
       if (paragraphs > 0 && (everywhere || margins > 0)) out.Add(CollapsedSpace(event.text));
+    } else if (event.name == "annotation") {
+      // The comment's own paragraphs hold its words; its author and date
+      // lie outside them.
+      if (open) {
+        outerParagraphs.push_back(paragraphs);
+        paragraphs = 0;
+      } else if (!outerParagraphs.empty()) {
+        paragraphs = outerParagraphs.back();
+        outerParagraphs.pop_back();
+      }
+      out.Separate(End::kParagraph);
     } else if (open && paragraph) {
       ++paragraphs;
     } else if (open && event.name == "table" && sheets) {
@@ -407,6 +450,12 @@ void AppendOpenDocumentXml(const std::string& xml, bool sheets, bool everywhere,
     }
     return !out.Full();
   });
+  std::set<std::string> seen;
+  for (const std::string& text : declared) {
+    if (!seen.insert(text).second) continue;
+    out.Separate(End::kParagraph);
+    out.Add(CollapsedSpace(text));
+  }
   out.EndLine();
 }
 

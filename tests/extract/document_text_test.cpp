@@ -48,6 +48,13 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       {"inline_value.xlsx", DocumentFormat::kZip, "S\n表示\t前後\t5\n"},
       // Text boxes anchored in a paragraph stand apart from its words; a
       // non-breaking hyphen is a hyphen, an optional one none.
+      // A comment on its own lines, without its author, date and initials.
+      {"annotated.odt", DocumentFormat::kZip, "aaa\n確認してください\nsecond\nbbb\n"},
+      // The slides, then the header, footer and date they declare (once,
+      // though both use them), then the master page's footer; not the
+      // master's placeholder text.
+      {"footers.odp", DocumentFormat::kZip,
+       "一枚目\n二枚目\n頭書き\n社外秘の脚注\n2026年12月1日\n版元\n"},
       {"anchored.docx", DocumentFormat::kZip,
        "前の文\n枠の言葉\n後の文\nleft\nboxed\nright\n03-1234\nDonaudampf\n"},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
