@@ -1,68 +1,142 @@
 // SPDX-License-Identifier: MIT
 #include "extract/xml_text.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>  // xmlCreateMemoryParserCtxt
 
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "extract/extracted_text.h"
 
 namespace {
 
-struct ReaderFree {
-  void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
+// libxml2's own bound without XML_PARSE_HUGE, which lifts it with the bound
+// on one node's size.
+constexpr int kMaxDepth = 256;
+
+struct ContextFree {
+  void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 
 std::string_view View(const xmlChar* text) {
   return text == nullptr ? std::string_view() : reinterpret_cast<const char*>(text);
 }
 
+std::string_view View(const xmlChar* begin, const xmlChar* end) {
+  return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == text.npos; }
+
+// One reading: libxml2's SAX callbacks made events.
+class Reading {
+ public:
+  Reading(xmlParserCtxtPtr context, const std::function<bool(const XmlEvent&)>& take)
+      : context_(context), take_(take) {}
+
+  bool refused() const { return refused_; }
+  bool stopped() const { return stopped_ || refused_; }
+
+  static void Open(void* self, const xmlChar* name, const xmlChar*, const xmlChar*, int,
+                   const xmlChar**, int count, int, const xmlChar** attributes) {
+    static_cast<Reading*>(self)->Open(name, count, attributes);
+  }
+  static void Close(void* self, const xmlChar* name, const xmlChar*, const xmlChar*) {
+    static_cast<Reading*>(self)->Close(name);
+  }
+  static void Characters(void* self, const xmlChar* text, int size) {
+    static_cast<Reading*>(self)->text_.append(reinterpret_cast<const char*>(text),
+                                              static_cast<size_t>(size));
+  }
+
+ private:
+  void Open(const xmlChar* name, int count, const xmlChar** attributes) {
+    if (stopped() || !FlushText()) return;
+    if (preserved_.size() >= kMaxDepth) return Refuse();
+    XmlEvent event{XmlEvent::kOpen, View(name), {}, attributes, count};
+    bool preserve = preserved_.empty() ? false : preserved_.back();
+    for (int i = 0; i < count; ++i) {
+      const xmlChar* const* attribute = attributes + 5 * i;
+      if (View(attribute[0]) == "space" && View(attribute[2]) == View(XML_XML_NAMESPACE)) {
+        preserve = View(attribute[3], attribute[4]) == "preserve";
+      }
+    }
+    preserved_.push_back(preserve);
+    Take(event);
+  }
+
+  void Close(const xmlChar* name) {
+    if (stopped() || !FlushText()) return;
+    if (!preserved_.empty()) preserved_.pop_back();
+    Take(XmlEvent{XmlEvent::kClose, View(name), {}});
+  }
+
+  // The text since the last tag, as one event.
+  bool FlushText() {
+    if (text_.empty()) return true;
+    bool kept = !IsBlank(text_) || (!preserved_.empty() && preserved_.back());
+    if (kept) Take(XmlEvent{XmlEvent::kText, {}, text_});
+    text_.clear();
+    return !stopped();
+  }
+
+  void Take(const XmlEvent& event) {
+    if (take_(event)) return;
+    stopped_ = true;
+    xmlStopParser(context_);
+  }
+
+  void Refuse() {
+    refused_ = true;
+    xmlStopParser(context_);
+  }
+
+  xmlParserCtxtPtr context_;
+  const std::function<bool(const XmlEvent&)>& take_;
+  std::string text_;
+  std::vector<bool> preserved_;  // of each open element: whether xml:space keeps white space
+  bool stopped_ = false;         // take wanted no more
+  bool refused_ = false;
+};
+
 }  // namespace
 
 std::string XmlEvent::attribute(const char* name, const char* ns) const {
-  xmlChar* value = ns == nullptr ? xmlTextReaderGetAttribute(reader, BAD_CAST name)
-                                 : xmlTextReaderGetAttributeNs(reader, BAD_CAST name, BAD_CAST ns);
-  std::string copy(View(value));
-  xmlFree(value);
-  return copy;
+  for (int i = 0; i < attributeCount; ++i) {
+    const unsigned char* const* at = attributes + 5 * i;
+    bool inNamespace = ns == nullptr ? at[2] == nullptr : View(at[2]) == ns;
+    if (inNamespace && View(at[0]) == name) return std::string(View(at[3], at[4]));
+  }
+  return {};
 }
 
 void ReadXml(std::string_view xml, const std::function<bool(const XmlEvent&)>& take) {
   if (xml.empty()) return;
   if (xml.size() > INT_MAX) throw ExtractionError("XML が大きすぎます");
-  std::unique_ptr<xmlTextReader, ReaderFree> reader(
-      xmlReaderForMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (!reader) throw ExtractionError("XML を読めません");
-  xmlTextReaderPtr r = reader.get();
-  XmlEvent event{XmlEvent::kText, {}, {}, r};
-  int status;
-  while ((status = xmlTextReaderRead(r)) == 1) {
-    int type = xmlTextReaderNodeType(r);
-    bool more = true;
-    if (type == XML_READER_TYPE_ELEMENT) {
-      event.kind = XmlEvent::kOpen;
-      event.name = View(xmlTextReaderConstLocalName(r));
-      event.text = {};
-      more = take(event);
-      if (more && xmlTextReaderIsEmptyElement(r)) {
-        event.kind = XmlEvent::kClose;
-        more = take(event);
-      }
-    } else if (type == XML_READER_TYPE_END_ELEMENT) {
-      event.kind = XmlEvent::kClose;
-      event.name = View(xmlTextReaderConstLocalName(r));
-      event.text = {};
-      more = take(event);
-    } else if (type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-               type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE) {
-      event.kind = XmlEvent::kText;
-      event.name = {};
-      event.text = View(xmlTextReaderConstValue(r));
-      more = take(event);
-    }
-    if (!more) return;
-  }
-  if (status < 0) throw ExtractionError("XML が壊れています");
+  std::unique_ptr<xmlParserCtxt, ContextFree> context(
+      xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size())));
+  if (!context || context->sax == nullptr) throw ExtractionError("XML を読めません");
+  Reading reading(context.get(), take);
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElementNs = Reading::Open;
+  handler.endElementNs = Reading::Close;
+  handler.characters = Reading::Characters;
+  handler.ignorableWhitespace = Reading::Characters;
+  handler.cdataBlock = Reading::Characters;
+  // No handler keeps the entities a document declares, so none is ever
+  // expanded: a document that uses its own ("billion laughs") is not well
+  // formed here. No office suite writes any.
+  // The context frees its handler: ours is copied into it.
+  std::memcpy(context->sax, &handler, sizeof handler);
+  context->userData = &reading;
+  xmlCtxtUseOptions(context.get(),
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  xmlParseDocument(context.get());
+  if (reading.refused()) throw ExtractionError("XML が壊れています");
+  if (!reading.stopped() && !context->wellFormed) throw ExtractionError("XML が壊れています");
 }

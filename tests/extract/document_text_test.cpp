@@ -8,6 +8,7 @@
 
 #include "extract/extracted_text.h"
 #include "extract/text_lines.h"
+#include "extract/xml_text.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -55,6 +56,8 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       // master's placeholder text.
       {"footers.odp", DocumentFormat::kZip,
        "一枚目\n二枚目\n頭書き\n社外秘の脚注\n2026年12月1日\n版元\n"},
+      // A node past libxml2's 10 MB for one without XML_PARSE_HUGE.
+      {"big_attribute.ods", DocumentFormat::kZip, "図\n写真の説明\n"},
       {"anchored.docx", DocumentFormat::kZip,
        "前の文\n枠の言葉\n後の文\nleft\nboxed\nright\n03-1234\nDonaudampf\n"},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
@@ -67,6 +70,59 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       EXPECT_THROW(DocumentText(c.format, bytes, 1 << 20), ExtractionError) << c.fixture;
     }
   }
+}
+
+// XML that would take a reader's memory or stack: entities expanding to a
+// gigabyte ("billion laughs"), elements nested 100,000 deep.
+TEST(DocumentText, RefusesXmlBombs) {
+  for (const char* fixture : {"laughs.docx", "deep.docx"}) {
+    std::string bytes = ReadFile(FixturePath(std::string("attachments/") + fixture));
+    try {
+      DocumentText(DocumentFormat::kZip, bytes, 1 << 20);
+      ADD_FAILURE() << fixture << " was read";
+    } catch (const ExtractionError& error) {
+      EXPECT_STREQ(error.what(), "XML が壊れています") << fixture;
+    }
+  }
+}
+
+// The events of XML as the document readers take them: each run of text
+// between tags one event, white space alone only where xml:space keeps it.
+TEST(ReadXml, GivesTextBetweenTagsAsOneEvent) {
+  struct Case {
+    const char* xml;
+    const char* events;
+  };
+  const Case cases[] = {
+      {"<a>x<b/>y</a>", "<a>[x]<b></b>[y]</a>"},
+      {"<a>1&amp;2&#x41;<![CDATA[<c>]]>3</a>", "<a>[1&2A<c>3]</a>"},
+      {"<a>\n <b xml:space='preserve'> <c> </c></b> <d xml:space='default'> </d></a>",
+       "<a><b>[ ]<c>[ ]</c></b><d></d></a>"},
+  };
+  for (const Case& c : cases) {
+    std::string events;
+    ReadXml(c.xml, [&](const XmlEvent& event) {
+      if (event.kind == XmlEvent::kText) events += "[" + std::string(event.text) + "]";
+      if (event.kind != XmlEvent::kText) {
+        events += (event.kind == XmlEvent::kOpen ? "<" : "</") + std::string(event.name) + ">";
+      }
+      return true;
+    });
+    EXPECT_EQ(events, c.events) << c.xml;
+  }
+}
+
+// Attributes by local name and namespace; a reader that has what it wants
+// stops, and what follows, broken or not, is not read.
+TEST(ReadXml, AttributesAndStopping) {
+  std::vector<std::string> values;
+  ReadXml("<a xmlns:p='urn:x' p:v='1' v='2' w='3'><b/></a><broken", [&](const XmlEvent& event) {
+    values = {event.attribute("v", "urn:x"), event.attribute("v"), event.attribute("w", "urn:x"),
+              event.attribute("z")};
+    return false;
+  });
+  EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "", ""}));
+  EXPECT_THROW(ReadXml("<a><b></a>", [](const XmlEvent&) { return true; }), ExtractionError);
 }
 
 // Text folded into lines piece by piece as a reader gives it, a CR LF split

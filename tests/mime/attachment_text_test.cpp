@@ -135,6 +135,11 @@ TEST(AttachmentText, EachFormatGivesItsText) {
       {"late_mimetype.odt", "application/octet-stream", "l.odt",
        "本文の段落\n頁の見出し\n頁の脚\n"},
       {"manifest_only.ods", "application/octet-stream", "m.ods", "集計\n値\n頁の見出し\n頁の脚\n"},
+      // A node past 10 MB is read in the confined reader too; entity
+      // bombs are not.
+      {"big_attribute.ods", "application/octet-stream", "b.ods", "図\n写真の説明\n"},
+      {"laughs.docx", "application/octet-stream", "l.docx",
+       "[添付ファイルの文字を取り出せません: XML が壊れています]\n"},
       // No words: always a reason.
       {"protected.docx", "application/octet-stream", "p.docx",
        "[添付ファイルの文字を取り出せません: パスワードで保護されています]\n"},
