@@ -739,6 +739,47 @@ TEST(QtFileChooser, FolderOpensAndANameTypedThereIsTheChoice) {
   }
 }
 
+// Started by the test below, in a home of its own: each real file dialog
+// opened and confirmed.
+TEST(QtFileChooser, ConfirmedInAHomeOfItsOwn) {
+  if (std::getenv("DIALOGS_OWN_HOME") == nullptr) GTEST_SKIP() << "run by the test below";
+  TempDir dir;
+  WriteFile(dir / "a.wml", "Subject: a\n");
+  for (bool save : {false, true}) {
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("a.wml");
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.save = save;
+    question.fileName = QString::fromStdString(dir / "a.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    EXPECT_TRUE(chooser.Choose(nullptr, question).has_value()) << save;
+  }
+}
+
+// The program keeps no state: the file dialogs, opened and confirmed, leave
+// nothing in the user's home (Qt's would keep their folders, columns and
+// view in ~/.config/QtProject.conf).
+TEST(QtFileChooser, DialogsLeaveNothingInTheHome) {
+  TempDir home;
+  ProcessOptions options;
+  options.environment = {"DIALOGS_OWN_HOME=1", "HOME=" + home.path(),
+                         "XDG_CONFIG_HOME=" + home / "config"};
+  ProcessResult run = RunProcess(
+      "/proc/self/exe", {"--gtest_filter=QtFileChooser.ConfirmedInAHomeOfItsOwn"}, options);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  ASSERT_THAT(run.out, HasSubstr("[       OK ]"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    left.push_back(entry.path().string());
+  }
+  EXPECT_THAT(left, IsEmpty());
+}
+
 // Qt's texts in Japanese, the file dialog's type of a folder too, which
 // Qt's own catalogue lacks.
 TEST(QtTranslation, JapaneseForAJapaneseUser) {
