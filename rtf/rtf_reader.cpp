@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "rtf/field_equation.h"
+#include "rtf/symbol_font.h"
 #include "unicode/iconv_decode.h"
 #include "unicode/utf8.h"
 
@@ -19,12 +21,15 @@ constexpr int kMaxDigits = 10;
 constexpr int kDefaultCharset = 1;
 constexpr int kWesternCodePage = 1252;
 
+constexpr int kSymbolCharset = 2;
+
 // The Windows code page of an RTF character set (\fcharsetN); 0 for the
-// document's own code page.
+// document's own code page. The symbol set (2) has none: its fonts' bytes
+// are their own characters.
 const std::map<int, int> kCodePages = {
-    {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361},
-    {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
-    {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
+    {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
+    {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+    {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437}};
 
 // iconv's name of a Windows code page: Mac Roman has no "CP" name.
 std::string IconvName(int codePage) {
@@ -34,6 +39,35 @@ std::string IconvName(int codePage) {
 int CodePageOfCharset(int charset) {
   auto found = kCodePages.find(charset);
   return found == kCodePages.end() ? 0 : found->second;
+}
+
+// Whether a byte of a double-byte code page starts a character whose second
+// byte follows; that byte may be "{", "}" or "\", which are then no RTF.
+bool IsLeadByte(int codePage, unsigned char byte) {
+  switch (codePage) {
+    case 932:
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return byte >= 0x81 && byte <= 0xFE;
+    case 1361:
+      return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xF9);
+    default:
+      return false;
+  }
+}
+
+// How a font's bytes are read: by a code page, as Adobe's Symbol font, or
+// as another symbol font (Wingdings and the like), whose characters Word
+// itself writes as U+F000 and the byte: private use, the font's own.
+enum class FontKind { kCodePage, kSymbol, kOtherSymbols };
+
+bool IsSymbolFontName(std::string name) {
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  return name == "symbol" || name == "symbol mt" || name == "symbolmt";
 }
 
 // Symbols that RTF writes as control words.
@@ -53,7 +87,7 @@ std::string Utf8(char32_t code) {
   return out;
 }
 
-enum class Destination { kText, kFontTable, kColorTable, kSkip };
+enum class Destination { kText, kFontTable, kColorTable, kFieldInstruction, kSkip };
 
 // What a group sets; a closing brace restores the enclosing group's state.
 struct GroupState {
@@ -65,8 +99,9 @@ struct GroupState {
   int color = 0;
   int font = -1;
   int unicodeSkip = 1;
-  bool hidden = false;   // "\v": text that is not shown
-  bool starred = false;  // "{\*": the word that follows, unknown, is a destination to skip
+  bool hidden = false;      // "\v": text that is not shown
+  bool starred = false;     // "{\*": the word that follows, unknown, is a destination to skip
+  bool fieldDrawn = false;  // the field's instruction gave its text: its result repeats it
 };
 
 bool IsSkippedDestination(const std::string& word) {
@@ -92,7 +127,6 @@ bool IsSkippedDestination(const std::string& word) {
                                          "revtbl",
                                          "rsidtbl",
                                          "xmlnstbl",
-                                         "fldinst",
                                          "filetbl"};
   return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
@@ -105,6 +139,8 @@ class RtfReader {
 
  private:
   bool ReadControl();
+  bool TakesTrailByte(char c);
+  void EndFieldInstruction();
   void ApplyWord(const std::string& word, bool hasParameter, long parameter);
   bool ApplyDocumentWord(const std::string& word, long parameter);
   void AddByte(char byte);
@@ -114,6 +150,11 @@ class RtfReader {
   void Flush();
   RtfFormat Format() const;
   std::string Charset();
+  int Font() const;
+  int CodePage() const;
+  FontKind KindOfFont() const;
+  FontKind FontKindOf(int font) const;
+  std::string Decoded(const std::string& bytes);
 
   GroupState& State() { return states_.back(); }
 
@@ -125,9 +166,11 @@ class RtfReader {
   int codePage_ = kWesternCodePage;
   int defaultFont_ = -1;
   std::map<int, int> fontCharsets_;
-  std::map<int, bool> knownCodePages_;  // which code pages iconv can read
-  int pendingBreaks_ = 0;               // paragraph breaks not yet made
-  bool cellEnded_ = false;              // a table cell ended: a tab before more text
+  std::map<int, std::string> fontNames_;
+  mutable std::map<int, FontKind> fontKinds_;  // of the fonts met since the table last changed
+  std::map<int, bool> knownCodePages_;         // which code pages iconv can read
+  int pendingBreaks_ = 0;                      // paragraph breaks not yet made
+  bool cellEnded_ = false;                     // a table cell ended: a tab before more text
   int fontBeingDefined_ = -1;
   std::vector<std::optional<RtfColor>> colors_;
   RtfColor colorBeingDefined_;
@@ -135,13 +178,17 @@ class RtfReader {
   size_t groupOpenedAt_ = 0;    // where the text of the innermost group starts
   int toSkip_ = 0;              // fallback characters after a \uN still to drop
   char16_t highSurrogate_ = 0;  // the first half of a \uN pair
+  bool awaitingTrail_ = false;  // the last byte began a double-byte character
+  std::string instruction_;     // a field's instruction, as it is read
 };
 
 bool RtfReader::Read() {
   if (!in_.starts_with("{\\rtf")) return false;
   while (at_ < in_.size()) {
     char c = in_[at_++];
-    if (c == '{') {
+    if (TakesTrailByte(c)) {
+      AddByte(c);
+    } else if (c == '{') {
       Flush();
       if (states_.size() >= kMaxDepth) return false;
       states_.push_back(states_.empty() ? GroupState{} : State());
@@ -155,6 +202,10 @@ bool RtfReader::Read() {
       GroupState closed = State();
       states_.pop_back();
       toSkip_ = 0;
+      if (closed.destination == Destination::kFieldInstruction &&
+          (states_.empty() || State().destination != Destination::kFieldInstruction)) {
+        EndFieldInstruction();
+      }
       if (states_.empty()) {
         // A stray "}" that some writers leave closes the document early:
         // when the document's own last "}" is still to come, the text up to
@@ -169,6 +220,27 @@ bool RtfReader::Read() {
     }
   }
   return false;  // the outermost group never closed
+}
+
+// The second byte of a double-byte character, when writers leave it as it
+// is: a "{", "}" or "\" there is no RTF. A backslash that starts an escape
+// ("\'7b", "\{", "\\") or a control word is RTF still.
+bool RtfReader::TakesTrailByte(char c) {
+  if (!awaitingTrail_ || (c != '{' && c != '}' && c != '\\')) return false;
+  if (c != '\\' || at_ >= in_.size()) return true;
+  char next = in_[at_];
+  return next != '\'' && next != '{' && next != '}' && next != '\\' &&
+         !std::isalpha(static_cast<unsigned char>(next));
+}
+
+// The text an EQ field's instruction draws (ruby, fractions) stands for the
+// field; other fields show their result.
+void RtfReader::EndFieldInstruction() {
+  std::optional<std::string> text = EquationText(instruction_);
+  instruction_.clear();
+  if (!text || states_.empty()) return;
+  State().fieldDrawn = true;
+  AddText(*text);
 }
 
 bool RtfReader::ReadControl() {
@@ -264,12 +336,20 @@ void RtfReader::ApplyWord(const std::string& word, bool hasParameter, long param
   } else if (word == "colortbl") {
     state.destination = Destination::kColorTable;
     colors_.clear();
+  } else if (word == "fldinst" && state.destination == Destination::kText) {
+    Flush();
+    state.destination = Destination::kFieldInstruction;
+    state.starred = false;
+    instruction_.clear();
+  } else if (word == "fldrslt" && state.fieldDrawn) {
+    state.destination = Destination::kSkip;
   } else if (IsSkippedDestination(word) || std::exchange(state.starred, false)) {
     state.destination = Destination::kSkip;
   } else if (state.destination == Destination::kFontTable) {
     if (word == "f") fontBeingDefined_ = static_cast<int>(parameter);
     if (word == "fcharset" && fontBeingDefined_ >= 0) {
       fontCharsets_[fontBeingDefined_] = static_cast<int>(parameter);
+      fontKinds_.clear();
     }
   } else if (state.destination == Destination::kColorTable) {
     int value = static_cast<int>(std::clamp(parameter, 0L, 255L));
@@ -353,7 +433,11 @@ void RtfReader::AddByte(char byte) {
     case Destination::kText:
       if (State().hidden) break;
       if (pending_.empty()) BeforeText();
+      [[fallthrough]];
+    case Destination::kFieldInstruction:
       pending_ += byte;
+      awaitingTrail_ = !awaitingTrail_ && KindOfFont() == FontKind::kCodePage &&
+                       IsLeadByte(CodePage(), static_cast<unsigned char>(byte));
       break;
     case Destination::kColorTable:
       if (byte == ';') {
@@ -363,12 +447,26 @@ void RtfReader::AddByte(char byte) {
       }
       break;
     case Destination::kFontTable:
+      // The font's name, up to its ";".
+      if (fontBeingDefined_ < 0) break;
+      if (byte == ';') {
+        fontBeingDefined_ = -1;
+      } else {
+        fontNames_[fontBeingDefined_] += byte;
+        fontKinds_.clear();
+      }
+      break;
     case Destination::kSkip:
       break;
   }
 }
 
 void RtfReader::AddText(const std::string& text) {
+  if (State().destination == Destination::kFieldInstruction) {
+    Flush();
+    instruction_ += text;
+    return;
+  }
   if (State().destination != Destination::kText || State().hidden) return;
   Flush();
   BeforeText();
@@ -382,6 +480,10 @@ void RtfReader::AddUnit(char16_t unit) {
     return;
   }
   char32_t code = unit;
+  // Word writes a Symbol font's characters as U+F000 and the byte.
+  if (unit >= 0xF020 && unit <= 0xF0FF && KindOfFont() == FontKind::kSymbol) {
+    code = SymbolCharacter(static_cast<unsigned char>(unit - 0xF000));
+  }
   if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate_ != 0) {
     code = 0x10000 + ((char32_t{highSurrogate_} - 0xD800) << 10) + (unit - 0xDC00);
   }
@@ -399,19 +501,68 @@ void RtfReader::BeforeText() {
 }
 
 void RtfReader::Flush() {
+  awaitingTrail_ = false;
   if (pending_.empty()) return;
-  sink_.Text(DecodeToUtf8(pending_, Charset().c_str(), false).value_or(""), Format());
+  std::string text = Decoded(pending_);
   pending_.clear();
+  if (State().destination == Destination::kFieldInstruction) {
+    instruction_ += text;
+  } else {
+    sink_.Text(text, Format());
+  }
 }
 
-// The iconv name of the current font's character set; a font without one,
+std::string RtfReader::Decoded(const std::string& bytes) {
+  FontKind kind = KindOfFont();
+  if (kind == FontKind::kCodePage) {
+    return DecodeToUtf8(bytes, Charset().c_str(), false).value_or("");
+  }
+  std::string text;
+  for (char byte : bytes) {
+    auto code = static_cast<unsigned char>(byte);
+    if (kind == FontKind::kOtherSymbols) {
+      AppendUtf8(0xF000 + code, text);
+    } else if (char32_t symbol = SymbolCharacter(code); symbol != 0) {
+      AppendUtf8(symbol, text);
+    }
+  }
+  return text;
+}
+
+int RtfReader::Font() const {
+  return states_.back().font >= 0 ? states_.back().font : defaultFont_;
+}
+
+FontKind RtfReader::KindOfFont() const {
+  auto known = fontKinds_.find(Font());
+  if (known != fontKinds_.end()) return known->second;
+  return fontKinds_[Font()] = FontKindOf(Font());
+}
+
+FontKind RtfReader::FontKindOf(int font) const {
+  auto name = fontNames_.find(font);
+  if (name != fontNames_.end() && IsSymbolFontName(name->second)) return FontKind::kSymbol;
+  auto charset = fontCharsets_.find(font);
+  if (charset == fontCharsets_.end() || charset->second != kSymbolCharset) {
+    return FontKind::kCodePage;
+  }
+  return name == fontNames_.end() || name->second.empty() ? FontKind::kSymbol
+                                                          : FontKind::kOtherSymbols;
+}
+
+// The code page of the current font's character set; a font without one,
 // or with the default set, follows the document's code page.
-std::string RtfReader::Charset() {
-  int fontNumber = states_.back().font >= 0 ? states_.back().font : defaultFont_;
-  auto font = fontCharsets_.find(fontNumber);
+int RtfReader::CodePage() const {
+  auto font = fontCharsets_.find(Font());
   int charset = font == fontCharsets_.end() ? kDefaultCharset : font->second;
   int codePage = CodePageOfCharset(charset);
-  if (codePage == 0) codePage = codePage_;
+  return codePage == 0 ? codePage_ : codePage;
+}
+
+// The iconv name of the current font's code page; Western where iconv knows
+// none.
+std::string RtfReader::Charset() {
+  int codePage = CodePage();
   auto known = knownCodePages_.find(codePage);
   if (known == knownCodePages_.end()) {
     bool ok = DecodeToUtf8({}, IconvName(codePage).c_str(), true).has_value();
