@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "extract/document_format.h"
@@ -45,12 +46,11 @@ bool OnOneLine(const poppler::text_box& word, const poppler::text_box& next) {
   return std::abs(middleA - middleB) < height / 2;
 }
 
-// A page's text from its words in reading order, for a page whose text
-// poppler ends early: it cuts the page's text at a NUL among its characters
-// (an /ActualText holding one), where the words lose only the rest of that
-// word.
-std::string TextOfWords(const poppler::page& page) {
-  std::vector<poppler::text_box> words = page.text_list();
+// A page's text from its words in reading order: for a page whose text
+// poppler ends early (it cuts it at a NUL among its characters, an
+// /ActualText holding one, where the words lose only the rest of that word),
+// and for a page whose crop box cuts words.
+std::string TextOfWords(const std::vector<poppler::text_box>& words) {
   std::string text;
   for (size_t i = 0; i < words.size(); ++i) {
     text += Utf8(words[i].text());
@@ -62,6 +62,87 @@ std::string TextOfWords(const poppler::page& page) {
     }
   }
   return text + "\n\f";
+}
+
+// A rectangle by its edges, on a page as poppler lays out its words: from
+// the top left corner of the page as shown, turned by its /Rotate.
+struct Edges {
+  double left, top, right, bottom;
+
+  bool Holds(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
+  bool Holds(const poppler::rectf& r) const {
+    constexpr double kSlack = 0.01;
+    return r.x() >= left - kSlack && r.x() + r.width() <= right + kSlack && r.y() >= top - kSlack &&
+           r.y() + r.height() <= bottom + kSlack;
+  }
+  bool Meets(const poppler::rectf& r) const {
+    return r.x() < right && r.x() + r.width() > left && r.y() < bottom && r.y() + r.height() > top;
+  }
+};
+
+// Where a rectangle of the page's own space (y upwards) lies among the words
+// of a page shown whole (its media box).
+Edges OnPage(const poppler::rectf& r, const poppler::page& page) {
+  poppler::rectf media = page.page_rect(poppler::media_box);
+  double x1 = r.x() - media.x(), y1 = r.y() - media.y();
+  double x2 = x1 + r.width(), y2 = y1 + r.height();
+  double width = media.width(), height = media.height();
+  switch (page.orientation()) {
+    case poppler::page::landscape:
+      return {y1, x1, y2, x2};
+    case poppler::page::upside_down:
+      return {width - x2, y1, width - x1, y2};
+    case poppler::page::seascape:
+      return {height - y2, width - x2, height - y1, width - x1};
+    case poppler::page::portrait:
+      break;
+  }
+  return {x1, height - y2, x2, height - y1};
+}
+
+// The document with its pages' crop boxes renamed away, so that poppler
+// keeps the glyphs beyond them: it drops a glyph that starts past the crop
+// box before it makes words. Renamed in place, one letter, so that the
+// cross-reference table's offsets hold; a crop box inside a compressed
+// object stream is left, and its page read as before.
+std::string Uncropped(std::string_view bytes) {
+  std::string copy(bytes);
+  constexpr std::string_view kCropBox = "/CropBox";
+  for (size_t at = 0; (at = copy.find(kCropBox, at)) != std::string::npos; at += kCropBox.size()) {
+    copy[at + kCropBox.size() - 1] = 'X';
+  }
+  return copy;
+}
+
+// A page's text as a viewer shows it within its crop box, but a word whose
+// first glyph lies inside it whole: a page's text that poppler keeps to the
+// crop box ends words crossing its edge mid-word ("thr"). None when no word
+// crosses the edge: poppler's text of the page is then the same, laid out
+// by its blocks.
+std::optional<std::string> CroppedText(const poppler::page& cropped, const poppler::page& whole) {
+  Edges crop = OnPage(cropped.page_rect(poppler::crop_box), whole);
+  std::vector<poppler::text_box> kept;
+  bool crossed = false;
+  for (poppler::text_box& word : whole.text_list()) {
+    poppler::rectf box = word.bbox();
+    if (!crop.Meets(box)) continue;
+    crossed = crossed || !crop.Holds(box);
+    poppler::rectf first = word.char_bbox(0);
+    if (crop.Holds(first.x() + first.width() / 2, first.y() + first.height() / 2)) {
+      kept.push_back(std::move(word));
+    }
+  }
+  if (!crossed) return std::nullopt;
+  return TextOfWords(kept);
+}
+
+// Whether a page shows less than its media box.
+bool IsCropped(const poppler::page& page) {
+  poppler::rectf crop = page.page_rect(poppler::crop_box);
+  poppler::rectf media = page.page_rect(poppler::media_box);
+  return crop.x() > media.x() || crop.y() > media.y() ||
+         crop.x() + crop.width() < media.x() + media.width() ||
+         crop.y() + crop.height() < media.y() + media.height();
 }
 
 }  // namespace
@@ -77,14 +158,29 @@ void AppendPdfText(std::string_view bytes, ExtractedText& text) {
   if (document->is_locked()) throw ExtractionError(kProtectedReason);
   // A page tree poppler cannot follow (a count of 2^31, a loop) gives none.
   if (document->pages() <= 0) throw ExtractionError("ページを読めません");
+  std::string uncroppedBytes;
+  std::unique_ptr<poppler::document> uncropped;  // made at the first cropped page
   for (int i = 0; i < document->pages() && !text.Full(); ++i) {
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) continue;
+    if (IsCropped(*page) && !uncropped) {
+      uncroppedBytes = Uncropped(bytes);
+      uncropped.reset(poppler::document::load_from_raw_data(
+          uncroppedBytes.data(), static_cast<int>(uncroppedBytes.size())));
+    }
+    std::unique_ptr<poppler::page> whole(IsCropped(*page) && uncropped ? uncropped->create_page(i)
+                                                                       : nullptr);
+    if (std::optional<std::string> cropped = whole ? CroppedText(*page, *whole) : std::nullopt) {
+      text.Append(*cropped);
+      text.EndLine();
+      continue;
+    }
     poppler::ustring utf16 =
         page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
     // A page's whole text ends with a form feed; without it poppler stopped
     // early.
-    text.Append(!utf16.empty() && utf16.back() != u'\f' ? TextOfWords(*page) : Utf8(utf16));
+    bool cut = !utf16.empty() && utf16.back() != u'\f';
+    text.Append(cut ? TextOfWords(page->text_list()) : Utf8(utf16));
     text.EndLine();
   }
 }

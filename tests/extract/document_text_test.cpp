@@ -44,6 +44,12 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       // poppler ends a page's text at a NUL: the page's words give the rest
       // (the NUL's own word up to it).
       {"nul.pdf", DocumentFormat::kPdf, "見積書\n合\n二行目の文字\n\n次の頁\n\n"},
+      // A word whose first glyph lies in the crop box whole, others not;
+      // on a turned page too.
+      {"cropped_0.pdf", DocumentFormat::kPdf, "three\n\n"},
+      {"cropped_90.pdf", DocumentFormat::kPdf, "three\n\n"},
+      {"cropped_180.pdf", DocumentFormat::kPdf, "three\n\n"},
+      {"cropped_270.pdf", DocumentFormat::kPdf, "three\n\n"},
       {"blank.pdf", DocumentFormat::kPdf, nullptr},
       // An inline string is its cell's text, whatever value the cell holds.
       {"inline_value.xlsx", DocumentFormat::kZip, "S\n表示\t前後\t5\n"},

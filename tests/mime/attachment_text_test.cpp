@@ -140,6 +140,8 @@ TEST(AttachmentText, EachFormatGivesItsText) {
       {"big_attribute.ods", "application/octet-stream", "b.ods", "図\n写真の説明\n"},
       {"laughs.docx", "application/octet-stream", "l.docx",
        "[添付ファイルの文字を取り出せません: XML が壊れています]\n"},
+      // A PDF read by its crop box, words crossing it whole.
+      {"cropped_0.pdf", "application/pdf", "c.pdf", "three\n"},
       // No words: always a reason.
       {"protected.docx", "application/octet-stream", "p.docx",
        "[添付ファイルの文字を取り出せません: パスワードで保護されています]\n"},
