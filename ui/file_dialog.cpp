@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QTreeView>
 
 namespace {
 
@@ -133,6 +135,16 @@ std::optional<FileAnswer> QtFileChooser::Choose(QWidget* parent, const FileQuest
     dialog.setFileMode(QFileDialog::ExistingFiles);
   }
   if (!question.fileName.isEmpty()) dialog.selectFile(question.fileName);
+  // Qt gives the detail view's size, type and date columns the width of
+  // English texts ("128.88 GB", "mp3Folder"), which cuts the Japanese ones;
+  // each takes its texts' width, the name keeping Qt's.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
   // Centred across the screen, one third of the way down, as the program's
   // dialogs have always appeared.
   dialog.adjustSize();

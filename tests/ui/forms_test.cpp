@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +23,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <clocale>
@@ -736,6 +739,71 @@ TEST(QtFileChooser, FolderOpensAndANameTypedThereIsTheChoice) {
     EXPECT_EQ(opened, QString::fromStdString(dir / "sub")) << typed;
     ASSERT_TRUE(answer.has_value()) << typed;
     EXPECT_EQ(answer->paths, QStringList{QString::fromStdString(dir / "sub/m.wml")}) << typed;
+  }
+}
+
+// In the dialogs' detail view the size, type and date of every file, and
+// every column's heading, are shown whole for a Japanese user: Qt sizes the
+// columns for English texts ("128.88 GB", "mp3Folder").
+TEST(QtFileChooser, DetailColumnsShowTheirWholeText) {
+  // Sizes and dates are written in the system's locale, which Qt reads once
+  // at start: so the test runs again in a program of its own.
+  if (QLocale::system().language() != QLocale::Japanese) {
+    ProcessOptions options;
+    options.environment = {"LC_ALL=ja_JP.UTF-8"};
+    ProcessResult run =
+        RunProcess("/proc/self/exe",
+                   {"--gtest_filter=QtFileChooser.DetailColumnsShowTheirWholeText"}, options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    if (run.out.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << run.out;
+    EXPECT_THAT(run.out, HasSubstr("[       OK ]"));
+    return;
+  }
+  QtTexts translator;
+  if (!InstallQtTranslation(translator, QLocale())) {
+    GTEST_SKIP() << "Qt's Japanese translation (qt6-translations-l10n) is not installed";
+  }
+  auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "フォルダー").c_str(), 0755), 0);
+  WriteFile(dir / "a.wml", "0123456789");
+  for (bool save : {false, true}) {
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->setViewMode(QFileDialog::Detail);
+      auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(tree, nullptr);
+      // The dialog reads the folder in the background.
+      QElapsedTimer waited;
+      waited.start();
+      while (tree->model()->rowCount(tree->rootIndex()) < 2 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      QCoreApplication::processEvents();
+      QHeaderView* header = tree->header();
+      for (int column = 1; column < header->count(); ++column) {
+        std::string name =
+            header->model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << name;
+        EXPECT_GE(tree->columnWidth(column),
+                  static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column))
+            << name;
+        for (int row = 0; row < 2; ++row) {
+          shown.push_back(tree->model()->index(row, column, tree->rootIndex()).data().toString());
+        }
+      }
+      dialog->reject();
+    });
+    QtFileChooser chooser;
+    FileQuestion question;
+    question.save = save;
+    question.fileName = QString::fromStdString(dir / "a.wml");
+    question.filters = QStringList{QStringLiteral("All (*)")};
+    chooser.Choose(nullptr, question);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("フォルダー"))) << shown.join(' ').toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("10 バイト"))) << shown.join(' ').toStdString();
   }
 }
 
