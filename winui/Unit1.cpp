@@ -3,8 +3,6 @@
 
 #include <shellapi.h>
 
-#include <tuple>
-
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/run_conversion.h"
 #include "mime/mime_record_maker.h"
@@ -12,6 +10,7 @@
 #include "winui/Unit3.h"
 #include "winui/controls.h"
 #include "winui/form_window.h"
+#include "winui/held_input.h"
 #include "winui/resource.h"
 #include "winui/work_area_fit.h"
 
@@ -84,7 +83,7 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program)
   // The version in the caption is the project's, so it has one source.
   SetWindowTextW(window, Wide("Queltaにラブレター（Orvendo版） v" APP_VERSION).c_str());
   SetFonts();
-  SetIcons();
+  SetProgramIcon(window);
   // Edit boxes take their first text from here: a template has no text for them.
   SetControlText(window, TForm1_Edit1, "右のボタンで指定してください");
   SetControlText(window, TForm1_Edit2, "右のボタンで指定してください");
@@ -111,17 +110,6 @@ TForm1::~TForm1() {
   for (HFONT font : fonts_) DeleteObject(font);
 }
 
-// The program's icon on the title bar and the taskbar, at the sizes the
-// system asks for: a dialog has none of its own.
-void TForm1::SetIcons() {
-  for (auto [which, width, height] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
-                                      std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
-    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
-                             IMAGE_ICON, GetSystemMetrics(width), GetSystemMetrics(height), 0);
-    SendMessageW(window, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
-  }
-}
-
 void TForm1::SetFonts() {
   auto use = [this](std::initializer_list<int> ids, int pixels, bool bold) {
     HFONT font = FormFont(window, pixels, bold);
@@ -133,6 +121,11 @@ void TForm1::SetFonts() {
       16, true);
   use({TForm1_Label3}, 15, true);
   use({TForm1_Edit3}, 13, false);
+  // Label8 wraps within its box; the others are one line each.
+  for (int id : {TForm1_Label1, TForm1_Label2, TForm1_Label3, TForm1_Label4, TForm1_Label5,
+                 TForm1_Label6, TForm1_Label7}) {
+    SizeToText(GetDlgItem(window, id));
+  }
 }
 
 void TForm1::FormCreate() { OutputLines = std::make_unique<LineList>(); }
@@ -210,6 +203,8 @@ void TForm1::DropFiles(HDROP drop) {
   OpenDialog1.Confirm(paths);
   SetControlText(window, TForm1_Edit1, Utf8(OpenDialog1.FileName()));
 }
+
+void TForm1::ShowFocus() { scroll_.ShowControl(GetFocus()); }
 
 // An exception that escapes a handler is reported and the program goes on.
 void TForm1::Guarded(void (TForm1::*handler)()) {

@@ -31,6 +31,8 @@ class TForm1 {
   void CheckBox7Click();
   // Files and folders dropped on the window.
   void DropFiles(HDROP drop);
+  // The focused control scrolled into view, where the form is cut in height.
+  void ShowFocus();
 
   FileDialog OpenDialog1;
   FileDialog SaveDialog1;
@@ -41,7 +43,6 @@ class TForm1 {
 
  private:
   void SetFonts();
-  void SetIcons();
   void Guarded(void (TForm1::*handler)());
 
   // How the chosen inputs are read: as mboxes when chosen as such, folders

@@ -7,6 +7,7 @@
 
 #include "conversion/inputs/input_file.h"
 #include "conversion/run/conversion_error.h"
+#include "winui/controls.h"
 #include "winui/form_template.h"
 #include "winui/form_window.h"
 #include "winui/help_text.h"
@@ -29,6 +30,7 @@ RECT PlaceIn(HWND window, int id) {
 // Owned by the main window: above it, and off the taskbar.
 TForm2::TForm2(HWND owner) {
   CreateForm(IDD_TFORM2, owner, this);
+  SetProgramIcon(window);
   designed_ = DesignedClientSize(window, IDD_TFORM2);
   designedText_ = PlaceIn(window, TForm2_RichEdit1);
   designedClose_ = PlaceIn(window, TForm2_Button1);
@@ -51,6 +53,14 @@ void TForm2::LoadHelp(const std::string& path) {
   HWND box = GetDlgItem(window, TForm2_RichEdit1);
   if (!StreamHelpText(box, std::string_view(bytes.data.get(), bytes.size))) {
     throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みに失敗しました");
+  }
+  // The box wrapped the text to its width before the scroll bar took its
+  // part: wrapped again, to the width left beside the bar.
+  RECT place;
+  GetWindowRect(box, &place);
+  for (int narrower : {1, 0}) {
+    SetWindowPos(box, nullptr, 0, 0, place.right - place.left - narrower, place.bottom - place.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SendMessageW(box, EM_SETSEL, 0, 0);
   SendMessageW(box, EM_SCROLLCARET, 0, 0);

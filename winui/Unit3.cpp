@@ -6,6 +6,7 @@
 #include "winui/Unit1.h"
 #include "winui/controls.h"
 #include "winui/form_window.h"
+#include "winui/held_input.h"
 #include "winui/resource.h"
 #include "winui/work_area_fit.h"
 
@@ -14,12 +15,13 @@ TForm3* Form3 = nullptr;
 // Owned by the main window: above it, and off the taskbar.
 TForm3::TForm3(HWND owner) {
   CreateForm(IDD_TFORM3, owner, this);
+  SetProgramIcon(window);
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETRANGE32, 0, 100);
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETSTEP, 5, 0);
   SetWindowPos(window, nullptr, 323, 269, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   FitInWorkArea(window);
   workingText_ = ControlText(window, TForm3_Label1);
-  FitLabel();
+  SizeToText(GetDlgItem(window, TForm3_Label1));
 }
 
 TForm3::~TForm3() { DestroyWindow(window); }
@@ -27,11 +29,14 @@ TForm3::~TForm3() { DestroyWindow(window); }
 void TForm3::Begin() {
   SetLabelText(workingText_);
   EnableWindow(GetDlgItem(window, TForm3_Button1), FALSE);
+  position_ = -1;
 }
 
 // The bar's animation runs on the event loop, which a run does not let run:
 // a step back is drawn at once, so the bar goes one past and back.
 void TForm3::SetPosition(int percent) {
+  if (percent == position_) return;
+  position_ = percent;
   HWND bar = GetDlgItem(window, TForm3_ProgressBar1);
   if (percent < 100) SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent + 1), 0);
   SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
@@ -44,7 +49,7 @@ void TForm3::SetLabelText(std::string_view text) {
     if (at == 0 || lines[at - 1] != '\r') lines.insert(at++, 1, '\r');
   }
   SetControlText(window, TForm3_Label1, lines);
-  FitLabel();
+  SizeToText(GetDlgItem(window, TForm3_Label1));
 }
 
 // Close takes the focus, so that Enter closes the window after a run.
@@ -54,38 +59,36 @@ void TForm3::EnableClose() {
   SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
 }
 
-// The run does not return to the event loop: the window is painted here.
+// The run does not return to the event loop: the window is painted, and
+// the system answered, here.
 void TForm3::Show() {
-  ShowWindow(window, SW_SHOW);
-  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(window);
-  RedrawWindow(window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (NeedsRaise()) {
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+  }
+  AnswerSystemDuringRun();
+}
+
+void TForm3::Hide() { ShowWindow(window, SW_HIDE); }
+
+// To the front when shown, or when another of the program's windows came
+// over it; not for every mail, each raise being work for the window
+// manager, and not over a program the user went to meanwhile.
+bool TForm3::NeedsRaise() const {
+  if (!IsWindowVisible(window)) return true;
+  HWND front = GetForegroundWindow();
+  if (front == window || front == nullptr) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(front, &process);
+  return process == GetCurrentProcessId();
 }
 
 void TForm3::Button1Click() {
   ShowWindow(window, SW_HIDE);
   ShowWindow(Form1->window, SW_SHOW);
   SetForegroundWindow(Form1->window);
-}
-
-// The label sizes itself to its text.
-void TForm3::FitLabel() {
-  HWND label = GetDlgItem(window, TForm3_Label1);
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
-  HDC context = GetDC(label);
-  HGDIOBJ old =
-      SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  RECT bounds{};
-  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &bounds,
-            DT_CALCRECT | DT_NOPREFIX);
-  SelectObject(context, old);
-  ReleaseDC(label, context);
-  SetWindowPos(label, nullptr, 0, 0, bounds.right, bounds.bottom,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(window, nullptr, TRUE);
 }
 
 INT_PTR TForm3::Message(UINT message, WPARAM wParam, LPARAM) {

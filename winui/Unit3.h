@@ -18,6 +18,7 @@ class TForm3 : public ProgressView {
   void SetLabelText(std::string_view text) override;
   void EnableClose() override;
   void Show() override;
+  void Hide() override;
 
   void Button1Click();
 
@@ -25,9 +26,11 @@ class TForm3 : public ProgressView {
   HWND window = nullptr;
 
  private:
-  void FitLabel();
+  bool NeedsRaise() const;
 
   std::string workingText_;
+  // Where the bar was last set: each change costs a paint.
+  int position_ = -1;
 };
 
 extern TForm3* Form3;

@@ -3,7 +3,10 @@
 
 #include <commctrl.h>
 
+#include <tuple>
+
 #include "conversion/platform/win32/wide_text.h"
+#include "winui/resource.h"
 
 void LoadFormControls() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
@@ -23,20 +26,77 @@ void SetControlText(HWND dialog, int id, std::string_view text) {
   SetDlgItemTextW(dialog, id, Wide(text).c_str());
 }
 
+namespace {
+
+bool FontExists(const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = SHIFTJIS_CHARSET;
+  lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(
+      screen, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+// "ＭＳ Ｐゴシック" is missing where Windows was installed without its
+// Japanese supplemental fonts: then the Japanese interface fonts every
+// Windows since Vista carries, else the system's own message font.
+std::wstring FormFontFace() {
+  static const std::wstring face = [] {
+    for (const wchar_t* name :
+         {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic"}) {
+      if (FontExists(name)) return std::wstring(name);
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return std::wstring(metrics.lfMessageFont.lfFaceName);
+  }();
+  return face;
+}
+
+}  // namespace
+
 HFONT FormFont(HWND window, int pixels, bool bold) {
   int height = -MulDiv(pixels, static_cast<int>(GetDpiForWindow(window)), 96);
   return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH, L"ＭＳ Ｐゴシック");
+                     DEFAULT_PITCH, FormFontFace().c_str());
 }
 
-void DropQueuedInput() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-  }
-  while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-  }
-  // Clicks on frames too: the close box clicked during a run.
-  while (PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+SIZE TextSize(HWND control) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  HDC context = GetDC(control);
+  HGDIOBJ old =
+      SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT bounds{};
+  DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &bounds,
+            DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(context, old);
+  ReleaseDC(control, context);
+  return {bounds.right, bounds.bottom};
+}
+
+void SizeToText(HWND label) {
+  SIZE size = TextSize(label);
+  SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(GetParent(label), nullptr, TRUE);
+}
+
+void SetProgramIcon(HWND form) {
+  for (auto [which, width, height] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
+                                      std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APPLICATION_ICON),
+                             IMAGE_ICON, GetSystemMetrics(width), GetSystemMetrics(height), 0);
+    SendMessageW(form, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
   }
 }

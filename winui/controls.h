@@ -14,10 +14,16 @@ void LoadFormControls();
 std::string ControlText(HWND dialog, int id);
 void SetControlText(HWND dialog, int id, std::string_view text);
 
-// The forms' font at the window's scale: "ＭＳ Ｐゴシック" (or what the
-// system puts in its place), pixels high at 96 dots per inch.
+// The forms' font at the window's scale: "ＭＳ Ｐゴシック", or a Japanese
+// font the system has where it has not that one, pixels high at 96 dots per
+// inch.
 HFONT FormFont(HWND window, int pixels, bool bold);
 
-// Drops the keys and clicks given to the program's windows while it did not
-// take input: acted on later, they would land on whatever is then shown.
-void DropQueuedInput();
+// A label's caption as drawn in its font, and the label made that size: a
+// label's width follows its caption in whatever font the system gave it.
+SIZE TextSize(HWND control);
+void SizeToText(HWND label);
+
+// The program's icon on a form's title bar (and the taskbar), at the sizes
+// the system asks for: a dialog has none of its own.
+void SetProgramIcon(HWND form);

@@ -3,6 +3,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include "conversion/platform/win32/wide_text.h"
 #include "winui/selected_paths.h"
 
@@ -16,17 +18,36 @@ struct OpenState {
   std::wstring buffer;
 };
 
-// Grows the buffer as the selection grows: the dialog writes the names into
-// whatever buffer its structure names when it closes.
-UINT_PTR CALLBACK GrowBuffer(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+// Centred across the screen and a third of the way down, as the program's
+// dialogs always opened, not where the system last left one.
+void PlaceDialog(HWND dialog) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& area = monitor.rcWork;
+  RECT place;
+  GetWindowRect(dialog, &place);
+  int width = place.right - place.left;
+  int height = place.bottom - place.top;
+  SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - width) / 2,
+               area.top + std::max(0L, area.bottom - area.top - height) / 3, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Places the dialog, and grows the open dialog's buffer as the selection
+// grows: the dialog writes the names into whatever buffer its structure
+// names when it closes.
+UINT_PTR CALLBACK DialogHook(HWND hook, UINT message, WPARAM, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(hook, DWLP_USER, lParam);
     return 0;
   }
   if (message != WM_NOTIFY) return 0;
   auto* notice = reinterpret_cast<OFNOTIFYW*>(lParam);
+  if (notice->hdr.code == CDN_INITDONE) PlaceDialog(GetParent(hook));
   if (notice->hdr.code != CDN_SELCHANGE && notice->hdr.code != CDN_FILEOK) return 0;
   auto* dialog = reinterpret_cast<OPENFILENAMEW*>(GetWindowLongPtrW(hook, DWLP_USER));
+  if ((dialog->Flags & OFN_ALLOWMULTISELECT) == 0) return 0;
   auto* state = reinterpret_cast<OpenState*>(dialog->lCustData);
   HWND parent = GetParent(hook);
   auto names = SendMessageW(parent, CDM_GETSPEC, 0, 0);
@@ -66,14 +87,15 @@ std::optional<FileAnswer> CommonFileChooser::Choose(HWND owner, const FileQuesti
   dialog.nMaxFile = static_cast<DWORD>(state.buffer.size());
   // Neither the file nor its folder need exist; no extension is added and
   // replacing a file is not asked about.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+  dialog.Flags =
+      OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_ENABLEHOOK;
+  dialog.lpfnHook = DialogHook;
+  dialog.lCustData = reinterpret_cast<LPARAM>(&state);
   BOOL confirmed;
   if (question.save) {
     confirmed = GetSaveFileNameW(&dialog);
   } else {
-    dialog.Flags |= OFN_ALLOWMULTISELECT | OFN_ENABLEHOOK;
-    dialog.lpfnHook = GrowBuffer;
-    dialog.lCustData = reinterpret_cast<LPARAM>(&state);
+    dialog.Flags |= OFN_ALLOWMULTISELECT;
     confirmed = GetOpenFileNameW(&dialog);
   }
   if (!confirmed) return std::nullopt;

@@ -18,7 +18,10 @@ bool TakeFormKey(MSG& message) {
     return true;
   }
   for (HWND form : {Form1->window, Form2->window, Form3->window}) {
-    if (IsDialogMessageW(form, &message)) return true;
+    if (!IsDialogMessageW(form, &message)) continue;
+    // Tab and the arrows move the focus, maybe to a control scrolled away.
+    if (form == Form1->window && message.message == WM_KEYDOWN) Form1->ShowFocus();
+    return true;
   }
   return false;
 }

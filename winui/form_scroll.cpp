@@ -48,6 +48,20 @@ void FormScroll::ScrollTo(int offset) {
   SetScrollInfo(window_, SB_VERT, &info, TRUE);
 }
 
+void FormScroll::ShowControl(HWND control) {
+  if (window_ == nullptr || control == nullptr || !IsChild(window_, control)) return;
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+  RECT client;
+  GetClientRect(window_, &client);
+  if (place.top < 0) {
+    ScrollTo(offset_ + place.top);
+  } else if (place.bottom > client.bottom) {
+    ScrollTo(offset_ + static_cast<int>(place.bottom - client.bottom));
+  }
+}
+
 bool FormScroll::Message(UINT message, WPARAM wParam, LPARAM) {
   if (window_ == nullptr) return false;
   RECT client;

@@ -12,6 +12,9 @@ class FormScroll {
   void Attach(HWND window, int templateId);
   // Takes the messages of sizing and scrolling; true for those it handled.
   bool Message(UINT message, WPARAM wParam, LPARAM lParam);
+  // Scrolls a control of the form wholly into view, the focused one after
+  // Tab or an arrow key moved the focus.
+  void ShowControl(HWND control);
 
  private:
   void Update();

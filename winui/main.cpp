@@ -11,7 +11,7 @@
 #include "winui/controls.h"
 #include "winui/dialogs.h"
 #include "winui/file_dialog.h"
-#include "winui/form_keys.h"
+#include "winui/message_loop.h"
 #include "winui/program_end.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -31,15 +31,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   ShowWindow(Form1->window, SW_SHOW);
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (TakeFormKey(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  int status = RunMessageLoop();
   for (HWND window : {Form3->window, Form2->window, Form1->window}) ShowWindow(window, SW_HIDE);
   delete Form3;
   delete Form2;
   delete Form1;
-  return static_cast<int>(message.wParam);
+  return status;
 }

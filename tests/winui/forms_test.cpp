@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,7 @@
 #include "winui/controls.h"
 #include "winui/form_keys.h"
 #include "winui/form_template.h"
+#include "winui/message_loop.h"
 #include "winui/program_end.h"
 #include "winui/resource.h"
 #include "winui/selected_paths.h"
@@ -59,10 +61,16 @@ class PreparedChooser : public FileChooser {
   std::vector<FileQuestion> asked;
 };
 
+// Records the ends asked for, and passes them on where a test runs the
+// program's own event loop.
 class RecordedEnd : public ProgramControl {
  public:
-  void EndProgram(int status) override { statuses.push_back(status); }
+  void EndProgram(int status) override {
+    statuses.push_back(status);
+    if (loop != nullptr) loop->EndProgram(status);
+  }
   std::vector<int> statuses;
+  ProgramControl* loop = nullptr;
 };
 
 FileAnswer Answer(const std::vector<std::string>& paths) {
@@ -172,12 +180,15 @@ TEST_F(Forms, StartAsTheFormsSay) {
         << font.id;
     EXPECT_EQ(shape.lfWeight >= FW_BOLD, font.bold) << font.id;
   }
-  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
-  EXPECT_NE(SendMessageW(form, WM_GETICON, ICON_SMALL, 0), 0);
+  // Every form carries the program's icon, help and progress too.
+  for (HWND each : {Form1->window, Form2->window, Form3->window}) {
+    EXPECT_NE(SendMessageW(each, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(each, WM_GETICON, ICON_SMALL, 0), 0);
+  }
 }
 
 // Places of the form tables, in pixels at 96 dpi, within the rounding of
-// dialog units.
+// dialog units; a label's size follows its caption (tested below).
 TEST_F(Forms, ControlsWhereTheFormTablesPutThem) {
   struct Case {
     HWND form;
@@ -200,6 +211,7 @@ TEST_F(Forms, ControlsWhereTheFormTablesPutThem) {
     RECT place = Place(c.form, c.id);
     EXPECT_NEAR(place.left, c.designed.left, 2) << c.id;
     EXPECT_NEAR(place.top, c.designed.top, 2) << c.id;
+    if (c.id == TForm1_Label1) continue;
     EXPECT_NEAR(place.right, c.designed.right, 2) << c.id;
     EXPECT_NEAR(place.bottom, c.designed.bottom, 2) << c.id;
   }
@@ -279,6 +291,40 @@ TEST_F(Forms, Pictures) {
       }
     }
     EXPECT_TRUE(SaveWindowPicture(form, prefix + name + ".bmp")) << name;
+  }
+}
+
+// Every label shows its whole caption, measured here line by line in the
+// font the system gave it: at every scale, and whether or not the system
+// has the forms' own font.
+TEST_F(Forms, LabelsShowTheirWholeCaption) {
+  std::vector<std::pair<HWND, int>> labels;
+  for (int id : {TForm1_Label1, TForm1_Label2, TForm1_Label3, TForm1_Label4, TForm1_Label5,
+                 TForm1_Label6, TForm1_Label7}) {
+    labels.emplace_back(Form1->window, id);
+  }
+  labels.emplace_back(Form3->window, TForm3_Label1);
+  for (auto [form, id] : labels) {
+    HWND label = GetDlgItem(form, id);
+    std::wstring caption = Wide(ControlText(form, id));
+    HDC context = GetDC(label);
+    HGDIOBJ old =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE widest{0, 0};
+    size_t begin = 0;
+    int lines = 0;
+    for (size_t end; begin <= caption.size(); begin = end + 2, ++lines) {
+      end = std::min(caption.find(L"\r\n", begin), caption.size());
+      SIZE line;
+      GetTextExtentPoint32W(context, caption.data() + begin, static_cast<int>(end - begin), &line);
+      widest = {std::max(widest.cx, line.cx), line.cy};
+    }
+    SelectObject(context, old);
+    ReleaseDC(label, context);
+    RECT shown;
+    GetClientRect(label, &shown);
+    EXPECT_GE(shown.right, widest.cx) << ControlText(form, id);
+    EXPECT_GE(shown.bottom, widest.cy * lines) << ControlText(form, id);
   }
 }
 
@@ -381,6 +427,92 @@ TEST_F(Forms, AnUnopenableMailEndsTheProgramWithStatusOne) {
   EXPECT_EQ(ReadFile(dir / "out.ren"), "old");
 }
 
+// Tab reaches every control of a form cut in height (at a large scale), and
+// the form scrolls to the one it reaches.
+TEST_F(Forms, TabScrollsTheFocusedControlIntoView) {
+  HWND form = Form1->window;
+  SetFocus(GetDlgItem(form, TForm1_CheckBox2));
+  RECT client;
+  GetClientRect(form, &client);
+  for (int step = 0; step < 15; ++step) {
+    Key(GetFocus(), VK_TAB);
+    RECT place;
+    GetWindowRect(GetFocus(), &place);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_GE(place.top, 0) << GetDlgCtrlID(GetFocus());
+    EXPECT_LE(place.bottom, client.bottom) << GetDlgCtrlID(GetFocus());
+  }
+}
+
+// The program's own event loop, the user pressing Enter on the form: the run
+// drops the input queued meanwhile, but the end it asked for stays.
+TEST_F(Forms, AnUnopenableMailEndsTheEventLoopWithStatusOne) {
+  TempDir dir;
+  std::string mail = WindowsPath(FixturePath("worked_example.wml"));
+  Choose({mail, WindowsPath(dir / "missing.wml"), mail}, dir / "out.ren");
+  QuitMessageLoop quit;
+  end.loop = &quit;
+  PostMessageW(GetDlgItem(Form1->window, TForm1_Edit3), WM_KEYDOWN, VK_RETURN, 0);
+  // A loop that does not end fails here rather than at the test's time limit.
+  UINT_PTR guard =
+      SetTimer(nullptr, 0, 60000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  EXPECT_EQ(RunMessageLoop(), 1);
+  KillTimer(nullptr, guard);
+  EXPECT_THAT(end.statuses, ElementsAre(1));
+}
+
+// A run answers the system between mails (a window that does not answer for
+// 5 s is marked hung): a message sent to the progress window from another
+// thread as the run starts is answered while it goes on. The close box
+// clicked meanwhile (the system command the window manager's close request
+// becomes) is dropped, also when the loop takes it only after the run.
+TEST_F(Forms, ARunAnswersTheSystemWhileItWorks) {
+  TempDir dir;
+  std::vector<std::string> mails;
+  for (int i = 0; i < 2000; ++i) {
+    std::string path = dir / ("m" + std::to_string(i) + ".wml");
+    WriteFile(path, "Subject: " + std::to_string(i) + "\n\nbody\n");
+    mails.push_back(WindowsPath(path));
+  }
+  Choose(mails, dir / "out.ren");
+  struct Sender {
+    HANDLE sending = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> runEnded{false};
+    bool answeredDuringRun = false;
+  } sender;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* data) -> DWORD {
+        auto& sender = *static_cast<Sender*>(data);
+        SetEvent(sender.sending);
+        PostMessageW(Form1->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(Form3->window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+        sender.answeredDuringRun = !sender.runEnded;
+        SetEvent(sender.done);
+        return 0;
+      },
+      &sender, 0, nullptr);
+  WaitForSingleObject(sender.sending, INFINITE);
+  Click(Form1->window, TForm1_Button1);
+  sender.runEnded = true;
+  // Answered now, if not during the run, so that the thread ends.
+  while (MsgWaitForMultipleObjects(1, &sender.done, FALSE, INFINITE, QS_SENDMESSAGE) ==
+         WAIT_OBJECT_0 + 1) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  WaitForSingleObject(thread, INFINITE);
+  for (HANDLE handle : {thread, sender.sending, sender.done}) CloseHandle(handle);
+  EXPECT_TRUE(sender.answeredDuringRun);
+  EXPECT_THAT(dialogs.messages, ElementsAre());
+  // What the event loop then finds.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_THAT(end.statuses, ElementsAre());
+}
+
 // Enter presses OK, Esc Cancel; with no choice made OK asks for files.
 TEST_F(Forms, EnterAndEscPressOkAndCancel) {
   Key(GetDlgItem(Form1->window, TForm1_Edit3), VK_RETURN);
@@ -459,6 +591,33 @@ TEST_F(Forms, HelpShowsTheDocumentBesideTheProgram) {
   EXPECT_FALSE(IsWindowVisible(Form2->window));
 }
 
+// On its first show the help's lines wrap inside the box, none running on
+// under its scroll bar.
+TEST_F(Forms, HelpWrapsWithinTheBoxOnFirstShow) {
+  Click(Form1->window, TForm1_Button3);
+  ASSERT_THAT(dialogs.errors, ElementsAre());
+  HWND box = GetDlgItem(Form2->window, TForm2_RichEdit1);
+  RECT client;
+  GetClientRect(box, &client);
+  GETTEXTLENGTHEX length{GTL_NUMCHARS, 1200};
+  auto count =
+      static_cast<int>(SendMessageW(box, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+  ASSERT_GT(count, 1000);
+  auto position = [box](int at) {
+    POINTL point{};
+    SendMessageW(box, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), at);
+    return point;
+  };
+  LONG rightmost = 0;
+  for (int at = 1; at < count; ++at) {
+    // A character ends where the next one on its line starts.
+    POINTL start = position(at - 1);
+    POINTL end = position(at);
+    if (start.y == end.y) rightmost = std::max(rightmost, end.x);
+  }
+  EXPECT_LE(rightmost, client.right);
+}
+
 TEST(SelectedPaths, AsTheOpenDialogReturnsThem) {
   using namespace std::string_view_literals;
   EXPECT_THAT(SelectedPaths(L"C:\\mail\\a.wml\0\0"sv), ElementsAre(L"C:\\mail\\a.wml"));
@@ -507,6 +666,43 @@ LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace open_dialog
+
+namespace placed_dialog {
+
+RECT place{};
+
+void CALLBACK Measure(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(dialog, timer);
+  GetWindowRect(dialog, &place);
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+LRESULT CALLBACK OnActivate(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) SetTimer(reinterpret_cast<HWND>(wParam), 1, 20, Measure);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace placed_dialog
+
+// Both dialogs open centred across the screen, a third of the way down.
+TEST(FileDialogs, OpenCentredAThirdOfTheWayDown) {
+  RECT area;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  for (bool save : {false, true}) {
+    placed_dialog::place = {};
+    HHOOK hook =
+        SetWindowsHookExW(WH_CBT, placed_dialog::OnActivate, nullptr, GetCurrentThreadId());
+    FileDialog dialog(save, {{L"メールファイル", L"*.wml"}});
+    CommonFileChooser chooser;
+    EXPECT_FALSE(dialog.Execute(chooser, nullptr));
+    UnhookWindowsHookEx(hook);
+    const RECT& place = placed_dialog::place;
+    ASSERT_GT(place.right, place.left) << save;
+    EXPECT_NEAR((place.left + place.right) / 2, (area.left + area.right) / 2, 2) << save;
+    EXPECT_NEAR(place.top - area.top, (area.bottom - area.top - (place.bottom - place.top)) / 3, 2)
+        << save;
+  }
+}
 
 TEST(OpenDialog, EverySelectedFileIsReturned) {
   TempDir dir;

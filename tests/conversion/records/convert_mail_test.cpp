@@ -149,8 +149,15 @@ TEST(ConvertMail, WidthLine) {
     std::string line;
   };
   const Case cases[] = {
-      {"80", "#W80"},   {"", "#W76"},         {" 8", "#W 8"},
-      {"abc", "#Wabc"}, {"7\r\n6", "#W7  6"}, {"\x82\x56", "#W\x82\x56"},
+      {"80", "#W80"},
+      {"", "#W76"},
+      {" 8", "#W 8"},
+      {"abc", "#Wabc"},
+      {"7\r\n6", "#W7  6"},
+#ifndef _WIN32
+      // Bytes as typed; Windows gives text, written in code page 932.
+      {"\x82\x56", "#W\x82\x56"},
+#endif
   };
   for (const Case& c : cases) {
     ConversionOptions options;
