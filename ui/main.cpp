@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/qt_translation.h"
+#include "ui/screen_colormap.h"
 #include "ui/screen_fit.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   InstallQtTranslation(qtTexts, QLocale());
   // Every window wholly on the screen, whatever its size and pixel density.
   KeepWindowsOnScreen();
+  // Seen on the screen as drawn, also by screenshot tools.
+  UseTheScreensColormap();
   // Only the main window's closing ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   MessageBoxDialogs dialogs;

@@ -47,6 +47,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/frame_extents.h"
+#include "ui/screen_colormap.h"
 #include "ui/screen_fit.h"
 
 namespace {
@@ -358,6 +359,66 @@ TEST_F(X11Test, EnterPressesTheFocusedClose) {
   EXPECT_FALSE(Form3->isVisible());
 }
 
+// The tests run under a window manager (ctest: ui_x11_window_manager), as
+// on a desktop.
+class X11WindowManagerTest : public X11Test {};
+
+// Of every fourth pixel each way, how many the screen shows as drawn.
+int PercentAsDrawn(const QImage& shot, const QImage& drawn) {
+  QImage scaled = drawn.scaled(shot.size()).convertToFormat(QImage::Format_RGB32);
+  int same = 0, total = 0;
+  for (int y = 0; y < shot.height(); y += 4) {
+    for (int x = 0; x < shot.width(); x += 4) {
+      ++total;
+      if (shot.pixel(x, y) == scaled.pixel(x, y)) ++same;
+    }
+  }
+  return total == 0 ? 0 : same * 100 / total;
+}
+
+// The charset combo's list, opened by mouse or by key, is seen as it is
+// drawn, its items' texts included, also by a screenshot tool that reads
+// the screen window by window (xwd), not as a black box: the program's
+// windows are drawn with the screen's own colormap, so such a tool reads
+// the list from the screen, not from the main window under it.
+TEST_F(X11WindowManagerTest, CharsetListIsSeenAsDrawn) {
+  auto* combo = Form1->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+  Form1->findChild<QCheckBox*>(QStringLiteral("CheckBox7"))->setChecked(true);
+  const std::pair<const char*, std::function<void()>> openers[] = {
+      {"click", [combo] { QTest::mouseClick(combo, Qt::LeftButton); }},
+      {"F4", [combo] { QTest::keyClick(combo, Qt::Key_F4); }},
+  };
+  for (const auto& [name, open] : openers) {
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    combo->setFocus();
+    open();
+    QWidget* list = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list)) << name;
+    EXPECT_TRUE(HasTheScreensColormap(Form1->winId())) << name;
+    EXPECT_TRUE(HasTheScreensColormap(list->winId())) << name;
+    QRect area(list->geometry().topLeft() * list->devicePixelRatioF(),
+               list->geometry().size() * list->devicePixelRatioF());
+    QImage shot = ScreenAsXwdReadsIt(area);
+    if (!shot.isNull()) {
+      int percent = 0;
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            percent = PercentAsDrawn(shot, list->grab().toImage());
+            if (percent < 90) shot = ScreenAsXwdReadsIt(area);
+            return percent >= 90;
+          },
+          5000))
+          << name << ": " << percent << " % of the list as drawn";
+    }
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 5000)) << name;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty()) {
+    GTEST_SKIP() << "xwd (x11-apps) is not installed: the screen was not read as it reads it";
+  }
+}
+
 // A window's frame as the X server holds it, in its pixels.
 std::string Described(const QRect& frame) {
   return std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at " +
@@ -554,6 +615,7 @@ int main(int argc, char** argv) {
   SetApplicationIdentity();
   QApplication::setQuitOnLastWindowClosed(false);
   KeepWindowsOnScreen();
+  UseTheScreensColormap();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,7 +4,10 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -124,4 +127,48 @@ void CloseAsWindowManagerDoes(WId window) {
   xcb_send_event(Connection(), 0, request.window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(Connection());
+}
+
+bool HasTheScreensColormap(WId window) {
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      Connection(), xcb_get_window_attributes(Connection(), static_cast<xcb_window_t>(window)),
+      nullptr);
+  bool same = attributes != nullptr &&
+              attributes->colormap ==
+                  xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->default_colormap;
+  std::free(attributes);
+  return same;
+}
+
+// The XWD file: a header of 25 big-endian 32-bit fields, the window's name,
+// the colormap's entries of 12 bytes each, then the pixels row by row.
+QImage ScreenAsXwdReadsIt(const QRect& area) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty()) return {};
+  QProcess xwd;
+  xwd.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+  xwd.waitForFinished();
+  QByteArray file = xwd.readAllStandardOutput();
+  if (file.size() < 100) return {};
+  auto field = [&file](int index) { return qFromBigEndian<quint32>(file.constData() + 4 * index); };
+  const quint32 headerSize = field(0), width = field(4), height = field(5),
+                lsbFirst = field(7) == 0, bytesPerPixel = field(11) / 8, bytesPerLine = field(12),
+                colors = field(19);
+  const qsizetype pixels = qsizetype(headerSize) + qsizetype(colors) * 12;
+  if (bytesPerPixel < 3 || file.size() < pixels + qsizetype(bytesPerLine) * height) return {};
+  QImage image(area.size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  for (int y = 0; y < area.height(); ++y) {
+    for (int x = 0; x < area.width(); ++x) {
+      int atX = area.x() + x, atY = area.y() + y;
+      if (atX < 0 || atY < 0 || quint32(atX) >= width || quint32(atY) >= height) continue;
+      const auto* bytes = reinterpret_cast<const uchar*>(file.constData()) + pixels +
+                          qsizetype(atY) * bytesPerLine + qsizetype(atX) * bytesPerPixel;
+      quint32 pixel = 0;
+      for (quint32 i = 0; i < bytesPerPixel; ++i) {
+        pixel |= quint32(bytes[lsbFirst ? i : bytesPerPixel - 1 - i]) << (8 * i);
+      }
+      image.setPixel(x, y, 0xff000000u | (pixel & 0xffffffu));
+    }
+  }
+  return image;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QtGui/qwindowdefs.h>
+#include <QImage>
 #include <QRect>
 
 // What the X server holds, asked of it directly, in its own pixels: no
@@ -29,3 +30,10 @@ void ConfigureOnServer(WId window, QRect place);
 
 // Tells a window its close box was clicked, as a window manager does.
 void CloseAsWindowManagerDoes(WId window);
+
+// Whether a window is drawn with its screen's default colormap.
+bool HasTheScreensColormap(WId window);
+
+// A part of the screen as xwd -root reads it: window by window, each read
+// with its visual and colormap. Null when xwd is not installed.
+QImage ScreenAsXwdReadsIt(const QRect& area);
