@@ -18,6 +18,7 @@
 #include "cli/record_maker_choice.h"
 #include "cli/terminal_progress.h"
 #include "cli/translation.h"
+#include "cli/wildcards.h"
 #include "conversion/inputs/same_file_error.h"
 #include "conversion/output/stream_output.h"
 #include "conversion/platform/file_system.h"
@@ -79,6 +80,12 @@ void NoteOutput(CommandLine& line) {
 }
 
 int Convert(CommandLine& line) {
+  try {
+    line.mails = ExpandedOperands(std::move(line.mails));
+  } catch (const ConversionError& error) {
+    std::cerr << "mail2ren: " << FailureText(error) << "\n";
+    return 1;
+  }
   for (const std::string& list : line.lists) {
     try {
       std::vector<std::string> paths = ReadPathList(list, line.nulLists);

@@ -10,14 +10,15 @@
 namespace {
 
 // The code page "dir /b > list" writes in: the console's. Without a console,
-// or on one set to UTF-8 (which the list is not), the system's own ANSI code
-// page: GetACP gives UTF-8 here, as the manifest asks.
+// or on one set to UTF-8 (which the list is not), the system's ANSI code
+// page: the manifest makes GetACP say UTF-8, so it is asked of the system's
+// locale (LOCALE_SYSTEM_DEFAULT; Wine knows no LOCALE_NAME_SYSTEM_DEFAULT).
 UINT ListCodePage() {
   UINT page = GetConsoleCP();
   if (page == 0 || page == CP_UTF8) page = GetACP();
   if (page != CP_UTF8) return page;
   wchar_t number[8] = {};
-  if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, number, 8) == 0) {
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, number, 8) == 0) {
     return CP_ACP;
   }
   return static_cast<UINT>(std::wcstoul(number, nullptr, 10));

@@ -10,6 +10,7 @@ import base64
 import glob
 import os
 import random
+import re
 import signal
 import shutil
 import subprocess
@@ -260,6 +261,178 @@ class WindowsBehaviour(unittest.TestCase):
         result = run(EXE, ["-o", "出力.ren", "受信\\メール①.eml"], self.root, "ja_JP.UTF-8")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("#Fメール①.eml\r\n".encode("cp932"), self.read("出力.ren"))
+
+
+class WindowsUsersWay(unittest.TestCase):
+    """mail2ren as Windows users type it: wildcards no shell expands, lists as
+    dir, Notepad and PowerShell write them, help for this build, and every
+    message in one language."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        names = ["b.wml", "a.wml", "C.wml", "日本.wml", "日.wml", "x.wmlx", ".dot.wml",
+                 "mails/2.eml", "mails/10.eml", "mails/受信.eml", "mails/.hidden.eml",
+                 "mails/note.txt", "受信/メール①.wml"]
+        for name in names:
+            self.write(name, ("Subject: %s\r\n\r\nbody\r\n" % name).encode())
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.root, name), "rb") as source:
+            return source.read()
+
+    def windows_path(self, name):
+        """The test folder as Windows programs under Wine name it (drive Z:)."""
+        return "Z:" + os.path.join(self.root, name).replace("/", "\\")
+
+    # "#F" is in code page 932 on Windows, so the records are compared
+    # without it; each mail's subject is its name. Wine reads Unix names in
+    # the locale's character set: C.UTF-8 shows the Japanese ones.
+    def linux_records(self, args):
+        result = run(LINUX, ["-q", "--no-file-name", "-o", "linux.ren"] + args, self.root)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.read("linux.ren")
+
+    def windows_records(self, args, language="C.UTF-8"):
+        result = run(EXE, ["-q", "--no-file-name", "-o", "windows.ren"] + args, self.root,
+                     language)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return self.read("windows.ren")
+
+    def test_wildcards_give_what_a_shell_gives_on_linux(self):
+        # Each pattern as typed in cmd, and as bash in the C locale expands it:
+        # sorted by bytes, dot-files left out unless the pattern names them.
+        cases = [(["*.wml"], None), (["mails\\*.eml"], "mails/*.eml"), (["?.wml"], None),
+                 (["mails/*"], None), ([".*.wml"], None), (["a.wml", "*.wml", "b.wml"], None),
+                 (["??.wml"], None),
+                 ([self.windows_path("mails") + "\\*.eml"], "mails/*.eml")]
+        for patterns, linux_pattern in cases:
+            with self.subTest(patterns=patterns):
+                linux_args = []
+                for pattern in patterns:
+                    if "*" in pattern or "?" in pattern:
+                        linux_args += sorted(glob.glob(linux_pattern or pattern, root_dir=self.root))
+                    else:
+                        linux_args.append(pattern)
+                expected = self.linux_records(linux_args)
+                self.assertTrue(expected.count(b"#S\r\n") >= 1)
+                self.assertEqual(self.windows_records(patterns), expected)
+
+    def test_wildcards_match_names_in_any_case(self):
+        self.assertEqual(self.windows_records(["*.WML"]), self.windows_records(["*.wml"]))
+        self.assertEqual(self.windows_records(["MAILS\\*.EML"]),
+                         self.windows_records(["mails\\*.eml"]))
+
+    def test_a_pattern_matching_nothing_is_an_input_error_naming_it(self):
+        self.write("out.ren", b"old")
+        cases = [("*.none", "C", "mail2ren: cannot open *.none: no file matches the pattern\n"),
+                 ("*.none", "ja_JP.UTF-8", "mail2ren: 開けないファイルがあります。 *.none: "
+                                           "パターンに一致するファイルがありません\n"),
+                 (".*.eml", "C", "mail2ren: cannot open .*.eml: no file matches the pattern\n"),
+                 ("none\\*.eml", "C", "mail2ren: cannot open none\\*.eml: Path not found\n"),
+                 # Only the last part is a pattern, as in cmd's own commands.
+                 ("*\\*.wml", "C", "mail2ren: cannot open *\\*.wml: Invalid name\n")]
+        for pattern, language, message in cases:
+            with self.subTest(pattern=pattern, language=language):
+                result = run(EXE, ["-o", "out.ren", "a.wml", pattern], self.root, language)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(), message)
+                self.assertEqual(self.read("out.ren"), b"old")
+
+    def test_lists_as_windows_programs_write_them(self):
+        names = ["受信\\メール①.wml", "a.wml", "日本.wml"]
+        text = "".join(name + "\r\n" for name in names)
+        # The same records as the names given on the command line.
+        expected = self.windows_records(names)
+        self.assertEqual(expected.count(b"#S\r\n"), 3)
+        cases = [("dir /b in Japanese Windows' code page", "ja_JP.UTF-8", text.encode("cp932")),
+                 ("Notepad's UTF-8 with a BOM", "C.UTF-8", b"\xef\xbb\xbf" + text.encode()),
+                 ("PowerShell 5's UTF-16 with a BOM", "C.UTF-8",
+                  b"\xff\xfe" + text.encode("utf-16-le")),
+                 ("UTF-16 big-endian with a BOM", "C.UTF-8", b"\xfe\xff" + text.encode("utf-16-be")),
+                 ("UTF-8", "C.UTF-8", text.encode()),
+                 ("UTF-8 in Japanese Windows", "ja_JP.UTF-8", text.encode())]
+        for what, language, list_bytes in cases:
+            with self.subTest(what):
+                self.write("list.txt", list_bytes)
+                self.assertEqual(self.windows_records(["-T", "list.txt"], language), expected)
+                result = run(EXE, ["-q", "--no-file-name", "-o", "windows.ren", "-T", "-"],
+                             self.root, language, stdin=list_bytes)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.read("windows.ren"), expected)
+
+    def test_a_utf16_list_without_its_mark_is_told_how_to_save_it(self):
+        self.write("list.txt", "a.wml\r\nb.wml\r\n".encode("utf-16-le"))
+        for language, hint in (("C", "the list looks like UTF-16 without a byte order mark "
+                                     "(save it as UTF-8, or as UTF-16 with a BOM)"),
+                               ("ja_JP.UTF-8", "リストは BOM のない UTF-16 のようです "
+                                               "(UTF-8 か、BOM 付きの UTF-16 で保存してください)")):
+            with self.subTest(language=language):
+                result = run(EXE, ["-o", "out.ren", "-T", "list.txt"], self.root, language)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr.decode().splitlines()[0],
+                                 "mail2ren: list.txt: " + hint)
+
+    def test_help_says_what_this_build_does(self):
+        linux = run(LINUX, ["--help"], self.root).stdout.decode()
+        options = re.findall(r"^ +(-[^ ,\n]+(?:, --[^ \n]+)?)", linux, re.M)
+        self.assertIn("-T, --files-from=LIST", options)
+        for language in ("C", "ja_JP.UTF-8"):
+            with self.subTest(language=language):
+                result = run(EXE, ["--help"], self.root, language)
+                self.assertEqual(result.returncode, 0)
+                shown = result.stdout.decode()
+                for option in options:
+                    if option.startswith("--attachment-text"):
+                        self.assertNotIn("--attachment-text", shown)
+                    else:
+                        self.assertRegex(shown, r"(?m)^ +" + re.escape(option) + " ")
+                for linux_only in ("find -print0", "~/Maildir", "find ", "/home"):
+                    self.assertNotIn(linux_only, shown)
+                for windows in ("dir /b *.wml > list.txt", "C:\\Users\\NAME\\Maildir",
+                                "*.wml", "C:\\mails\\*.eml"):
+                    self.assertIn(windows, shown)
+        self.assertTrue(run(EXE, ["--help"], self.root, "ja_JP.UTF-8").stdout.decode()
+                        .startswith("使い方: mail2ren"))
+
+    def test_every_message_in_the_users_language(self):
+        cases = [(["--bogus"], "unrecognized option '--bogus'",
+                  "オプション '--bogus' を認識できません"),
+                 (["a.wml", "--output"], "option '--output' requires an argument",
+                  "オプション '--output' には引数が必要です"),
+                 (["--quiet", "-qT"], "option requires an argument -- 'T'",
+                  "オプションには引数が必要です -- 'T'"),
+                 (["--quiet=yes"], "option '--quiet' doesn't allow an argument",
+                  "オプション '--quiet' は引数をとりません"),
+                 (["--output=x", "--nu=", "a"], "option '--null' doesn't allow an argument",
+                  "オプション '--null' は引数をとりません"),
+                 (["--mbox=1"], "option '--mbox' doesn't allow an argument",
+                  "オプション '--mbox' は引数をとりません"),
+                 (["--n"], "option '--n' is ambiguous; possibilities: '--no-file-name' '--null'",
+                  "オプション '--n' は曖昧です。候補: '--no-file-name' '--null'"),
+                 (["--quiet", "-qcq"], "invalid option -- 'c'", "無効なオプション -- 'c'")]
+        for args, english, japanese in cases:
+            for language, problem, try_help in (
+                    ("C", english, "Try 'mail2ren --help' for more information."),
+                    ("ja_JP.UTF-8", japanese, "詳しくは 'mail2ren --help' を実行してください。")):
+                with self.subTest(args=args, language=language):
+                    result = run(EXE, args, self.root, language)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stderr.decode(),
+                                     "mail2ren: %s\n%s\n" % (problem, try_help))
+        version = run(EXE, ["--version"], self.root, "ja_JP.UTF-8").stdout.decode()
+        self.assertTrue(version.startswith(
+            "mail2ren (quelta-letter) 1.05\nCopyright (C) 2026 The quelta-letter authors\n"
+            "ライセンス: MIT <https://spdx.org/licenses/MIT.html>\n"), version)
 
 
 def make_locale():
