@@ -111,6 +111,8 @@ int wmain(int argc, wchar_t** argv) {
   SendDlgItemMessageW(Form1->window, TForm1_Button5, BM_CLICK, 0, 0);
   SendDlgItemMessageW(Form1->window, TForm1_Button4, BM_CLICK, 0, 0);
 
+  // The event loop has run before OK is pressed, as in the program.
+  for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
   std::atomic<bool> running{true};
   std::atomic<int> hung{0};
   std::pair<std::atomic<bool>*, std::atomic<int>*> watched{&running, &hung};
