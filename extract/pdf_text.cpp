@@ -145,6 +145,43 @@ bool IsCropped(const poppler::page& page) {
          crop.y() + crop.height() < media.y() + media.height();
 }
 
+// The document again without its crop boxes, made when a cropped page first
+// needs it.
+class UncroppedDocument {
+ public:
+  explicit UncroppedDocument(std::string_view bytes) : bytes_(bytes) {}
+
+  std::unique_ptr<poppler::page> Page(int index) {
+    if (!made_) {
+      made_ = true;
+      copy_ = Uncropped(bytes_);
+      document_.reset(
+          poppler::document::load_from_raw_data(copy_.data(), static_cast<int>(copy_.size())));
+    }
+    return std::unique_ptr<poppler::page>(document_ ? document_->create_page(index) : nullptr);
+  }
+
+ private:
+  std::string_view bytes_;
+  bool made_ = false;
+  std::string copy_;  // poppler reads it while the document lives
+  std::unique_ptr<poppler::document> document_;
+};
+
+std::string PageText(const poppler::page& page, int index, UncroppedDocument& uncropped) {
+  if (IsCropped(page)) {
+    std::unique_ptr<poppler::page> whole = uncropped.Page(index);
+    if (std::optional<std::string> text = whole ? CroppedText(page, *whole) : std::nullopt) {
+      return std::move(*text);
+    }
+  }
+  poppler::ustring utf16 = page.text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
+  // A page's whole text ends with a form feed; without it poppler stopped
+  // early.
+  bool cut = !utf16.empty() && utf16.back() != u'\f';
+  return cut ? TextOfWords(page.text_list()) : Utf8(utf16);
+}
+
 }  // namespace
 
 void AppendPdfText(std::string_view bytes, ExtractedText& text) {
@@ -158,29 +195,11 @@ void AppendPdfText(std::string_view bytes, ExtractedText& text) {
   if (document->is_locked()) throw ExtractionError(kProtectedReason);
   // A page tree poppler cannot follow (a count of 2^31, a loop) gives none.
   if (document->pages() <= 0) throw ExtractionError("ページを読めません");
-  std::string uncroppedBytes;
-  std::unique_ptr<poppler::document> uncropped;  // made at the first cropped page
+  UncroppedDocument uncropped(bytes);
   for (int i = 0; i < document->pages() && !text.Full(); ++i) {
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) continue;
-    if (IsCropped(*page) && !uncropped) {
-      uncroppedBytes = Uncropped(bytes);
-      uncropped.reset(poppler::document::load_from_raw_data(
-          uncroppedBytes.data(), static_cast<int>(uncroppedBytes.size())));
-    }
-    std::unique_ptr<poppler::page> whole(IsCropped(*page) && uncropped ? uncropped->create_page(i)
-                                                                       : nullptr);
-    if (std::optional<std::string> cropped = whole ? CroppedText(*page, *whole) : std::nullopt) {
-      text.Append(*cropped);
-      text.EndLine();
-      continue;
-    }
-    poppler::ustring utf16 =
-        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
-    // A page's whole text ends with a form feed; without it poppler stopped
-    // early.
-    bool cut = !utf16.empty() && utf16.back() != u'\f';
-    text.Append(cut ? TextOfWords(page->text_list()) : Utf8(utf16));
+    text.Append(PageText(*page, i, uncropped));
     text.EndLine();
   }
 }
