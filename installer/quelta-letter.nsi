@@ -1,8 +1,9 @@
 ; SPDX-License-Identifier: MIT
 ; The Windows installer: both programs, the help document, the license and
 ; the README, a Start-menu shortcut, and an uninstaller in Add/Remove
-; Programs. Built by makensis with -DVERSION, -DBUILD (the Windows build
-; tree), -DSOURCE (the sources) and -DOUTFILE.
+; Programs, and mail2ren's folder on the user's PATH where wanted. Built by
+; makensis with -DVERSION, -DWINDOWS_VERSION (its four numbers), -DBUILD
+; (the Windows build tree), -DSOURCE (the sources) and -DOUTFILE.
 Unicode true
 ; A 64-bit installer for 64-bit programs: the registry and Program Files
 ; it sees are the 64-bit ones.
@@ -11,6 +12,10 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include "MUI2.nsh"
+!include "StrFunc.nsh"
+!include "WinMessages.nsh"
+${StrStr}
+${UnStrRep}
 
 !define PRODUCT "Queltaにラブレター"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QueltaLetter"
@@ -20,15 +25,20 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\QueltaLetter"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
-VIProductVersion "${VERSION}.0.0"
+; The uninstaller is written from the installer and carries the same
+; version information: it says what both are.
+VIProductVersion "${WINDOWS_VERSION}"
+VIFileVersion "${WINDOWS_VERSION}"
 VIAddVersionKey /LANG=1041 "ProductName" "${PRODUCT}"
-VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} のインストーラー"
-VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1041 "FileDescription" "${PRODUCT} のインストーラー・アンインストーラー"
+VIAddVersionKey /LANG=1041 "FileVersion" "${WINDOWS_VERSION}"
+VIAddVersionKey /LANG=1041 "ProductVersion" "${WINDOWS_VERSION}"
+VIAddVersionKey /LANG=1041 "CompanyName" "The quelta-letter authors"
 VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 The quelta-letter authors, MIT License"
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE"
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -39,12 +49,13 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 The quelta-lette
 ; The DLLs decoding needs, as the build found them.
 !include "${BUILD}/dlls/dlls.nsh"
 
-Section
+Section "${PRODUCT}" SecProgram
+  SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File "${BUILD}/winui/quelta-letter.exe"
+  File "${BUILD}/installer/shipped/quelta-letter.exe"
   File "${BUILD}/winui/quelta-letter.RTF"
-  File "${BUILD}/cli/mail2ren.exe"
+  File "${BUILD}/installer/shipped/mail2ren.exe"
   !insertmacro InstallDlls
   File "/oname=LICENSE.txt" "${SOURCE}/LICENSE"
   File "/oname=README.md" "${SOURCE}/README.md"
@@ -61,8 +72,38 @@ Section
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; cmd and PowerShell find mail2ren by name. On by default, so a silent
+; install adds it too.
+Section "mail2ren をコマンドプロンプトから使う（PATH に追加）" SecPath
+  ReadRegStr $0 HKCU "Environment" "Path"
+  ${StrStr} $1 ";$0;" ";$INSTDIR;"
+  StrCmp $1 "" 0 done
+  StrCmp $0 "" 0 +3
+  StrCpy $0 "$INSTDIR"
+  Goto write
+  StrCpy $0 "$0;$INSTDIR"
+  write:
+  WriteRegExpandStr HKCU "Environment" "Path" "$0"
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedToPath" 1
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  done:
+SectionEnd
+
 Section "Uninstall"
   SetShellVarContext all
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedToPath"
+  StrCmp $0 1 0 pathDone
+  ; The folder taken out of the list, the rest as the user has it.
+  ReadRegStr $0 HKCU "Environment" "Path"
+  ${UnStrRep} $0 ";$0;" ";$INSTDIR;" ";"
+  StrCpy $0 $0 "" 1
+  StrCpy $0 $0 -1
+  StrCmp $0 "" 0 +3
+  DeleteRegValue HKCU "Environment" "Path"
+  Goto +2
+  WriteRegExpandStr HKCU "Environment" "Path" "$0"
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  pathDone:
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\quelta-letter.exe"
   Delete "$INSTDIR\quelta-letter.RTF"

@@ -37,6 +37,15 @@ def wine(*args, **kwargs):
 SUBJECT = " 会議の件"
 
 
+def user_path():
+    """The user's own PATH as the registry holds it, None where it has none."""
+    query = wine("reg", "query", r"HKCU\Environment", "/v", "Path")
+    if query.returncode != 0:
+        return None
+    line = [l for l in query.stdout.decode("utf-8", "replace").splitlines() if "REG_" in l][0]
+    return line.split("REG_EXPAND_SZ" if "REG_EXPAND_SZ" in line else "REG_SZ", 1)[1].strip()
+
+
 def registered():
     return wine("reg", "query", KEY).returncode == 0
 
@@ -53,7 +62,15 @@ def wait_until(condition, what):
 
 class Installer(unittest.TestCase):
     def test_installs_runs_and_uninstalls_leaving_nothing(self):
+        # The user's own PATH entries stay as they are.
+        self.assertEqual(wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t",
+                              "REG_EXPAND_SZ", "/d", r"C:\tools", "/f").returncode, 0)
         self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        self.assertEqual(user_path(), r"C:\tools;C:\Program Files\QueltaLetter")
+        # Shipped without their debug information.
+        for program in ("mail2ren.exe", "quelta-letter.exe"):
+            with open(os.path.join(FOLDER, program), "rb") as shipped:
+                self.assertNotIn(b".debug_info", shipped.read(), program)
         names = sorted(os.listdir(FOLDER))
         dlls = [name for name in os.listdir(DLLS) if name.endswith(".dll")]
         self.assertIn("libgmime-3.0-0.dll", dlls)
@@ -98,6 +115,7 @@ class Installer(unittest.TestCase):
         wait_until(lambda: not os.path.exists(FOLDER), FOLDER)
         wait_until(lambda: not registered(), KEY)
         self.assertFalse(os.path.exists(SHORTCUT))
+        self.assertEqual(user_path(), r"C:\tools")
 
 
 if __name__ == "__main__":

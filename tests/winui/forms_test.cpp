@@ -618,6 +618,35 @@ TEST_F(Forms, HelpWrapsWithinTheBoxOnFirstShow) {
   EXPECT_LE(rightmost, client.right);
 }
 
+// The program's version information, as Explorer shows it: its Japanese
+// name, a copyright, and the same version in numbers and in text.
+TEST(VersionInformation, NamesTheProgramAndAgrees) {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  ASSERT_FALSE(block.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+  auto text = [&](const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    std::wstring key = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), &value, &length)) return std::string();
+    return Utf8(static_cast<const wchar_t*>(value));
+  };
+  EXPECT_EQ(text(L"ProductName"), "Queltaにラブレター");
+  EXPECT_EQ(text(L"FileDescription"), "Queltaにラブレター");
+  EXPECT_THAT(text(L"LegalCopyright"), StartsWith("Copyright"));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                        std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                        std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                        std::to_string(LOWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(text(L"FileVersion"), numbers);
+  EXPECT_EQ(text(L"ProductVersion"), numbers);
+}
+
 TEST(SelectedPaths, AsTheOpenDialogReturnsThem) {
   using namespace std::string_view_literals;
   EXPECT_THAT(SelectedPaths(L"C:\\mail\\a.wml\0\0"sv), ElementsAre(L"C:\\mail\\a.wml"));
