@@ -29,8 +29,6 @@ std::string_view View(const xmlChar* begin, const xmlChar* end) {
   return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == text.npos; }
-
 // One reading: libxml2's SAX callbacks made events.
 class Reading {
  public:
@@ -55,30 +53,21 @@ class Reading {
  private:
   void Open(const xmlChar* name, int count, const xmlChar** attributes) {
     if (stopped() || !FlushText()) return;
-    if (preserved_.size() >= kMaxDepth) return Refuse();
-    XmlEvent event{XmlEvent::kOpen, View(name), {}, attributes, count};
-    bool preserve = preserved_.empty() ? false : preserved_.back();
-    for (int i = 0; i < count; ++i) {
-      const xmlChar* const* attribute = attributes + 5 * i;
-      if (View(attribute[0]) == "space" && View(attribute[2]) == View(XML_XML_NAMESPACE)) {
-        preserve = View(attribute[3], attribute[4]) == "preserve";
-      }
-    }
-    preserved_.push_back(preserve);
-    Take(event);
+    if (++depth_ > kMaxDepth) return Refuse();
+    Take(XmlEvent{XmlEvent::kOpen, View(name), {}, attributes, count});
   }
 
   void Close(const xmlChar* name) {
     if (stopped() || !FlushText()) return;
-    if (!preserved_.empty()) preserved_.pop_back();
+    --depth_;
     Take(XmlEvent{XmlEvent::kClose, View(name), {}});
   }
 
-  // The text since the last tag, as one event.
+  // The text since the last tag, as one event; white space alone too (a
+  // slide's run holding the space between two words).
   bool FlushText() {
     if (text_.empty()) return true;
-    bool kept = !IsBlank(text_) || (!preserved_.empty() && preserved_.back());
-    if (kept) Take(XmlEvent{XmlEvent::kText, {}, text_});
+    Take(XmlEvent{XmlEvent::kText, {}, text_});
     text_.clear();
     return !stopped();
   }
@@ -97,8 +86,8 @@ class Reading {
   xmlParserCtxtPtr context_;
   const std::function<bool(const XmlEvent&)>& take_;
   std::string text_;
-  std::vector<bool> preserved_;  // of each open element: whether xml:space keeps white space
-  bool stopped_ = false;         // take wanted no more
+  int depth_ = 0;         // open elements
+  bool stopped_ = false;  // take wanted no more
   bool refused_ = false;
 };
 

@@ -7,8 +7,8 @@
 
 // One event of an XML document read as a stream: an element opens or
 // closes (an empty element does both), or text comes (all the character
-// data between two tags at once; white space alone only where xml:space
-// keeps it). Names are local names, without their prefix.
+// data between two tags at once). Names are local names, without their
+// prefix.
 struct XmlEvent {
   enum Kind { kOpen, kClose, kText };
   Kind kind;

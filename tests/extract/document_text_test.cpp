@@ -93,7 +93,8 @@ TEST(DocumentText, RefusesXmlBombs) {
 }
 
 // The events of XML as the document readers take them: each run of text
-// between tags one event, white space alone only where xml:space keeps it.
+// between tags one event, white space alone too (the space between a
+// slide's words may be a run of its own).
 TEST(ReadXml, GivesTextBetweenTagsAsOneEvent) {
   struct Case {
     const char* xml;
@@ -102,8 +103,8 @@ TEST(ReadXml, GivesTextBetweenTagsAsOneEvent) {
   const Case cases[] = {
       {"<a>x<b/>y</a>", "<a>[x]<b></b>[y]</a>"},
       {"<a>1&amp;2&#x41;<![CDATA[<c>]]>3</a>", "<a>[1&2A<c>3]</a>"},
-      {"<a>\n <b xml:space='preserve'> <c> </c></b> <d xml:space='default'> </d></a>",
-       "<a><b>[ ]<c>[ ]</c></b><d></d></a>"},
+      {"<p>\n <r><t>Slide</t></r><r><t> </t></r><r><t>1</t></r></p>",
+       "<p>[\n ]<r><t>[Slide]</t></r><r><t>[ ]</t></r><r><t>[1]</t></r></p>"},
   };
   for (const Case& c : cases) {
     std::string events;
