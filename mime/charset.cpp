@@ -235,7 +235,8 @@ OutputCharset::OutputCharset(const std::string& name) {
     throw std::invalid_argument(
         TranslatedWith("charset '%s': //IGNORE would drop characters unseen", name));
   }
-  converter_ = iconv_open(name.c_str(), "UTF-8");
+  japanese_ = JapaneseOutputOf(name);
+  converter_ = iconv_open(japanese_ == JapaneseOutput::kNone ? name.c_str() : "CP932", "UTF-8");
   if (converter_ == kNoConverter) {
     throw std::invalid_argument(TranslatedWith("unknown charset '%s'", name));
   }
@@ -268,5 +269,5 @@ std::string OutputCharset::Convert(std::string_view utf8) {
     return CharacterLength(std::string_view(at, static_cast<size_t>(end - at)));
   };
   RunIconv(converter_, utf8, out, replace, skip);
-  return out;
+  return japanese_ == JapaneseOutput::kNone ? out : FromCp932(out, japanese_);
 }

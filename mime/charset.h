@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "mime/japanese_output.h"
+
 // The name iconv knows a mail's charset by.
 std::string IconvName(std::string_view declared);
 
@@ -70,5 +72,6 @@ class OutputCharset {
  private:
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   bool utf8_ = false;
+  JapaneseOutput japanese_ = JapaneseOutput::kNone;
   std::string replacement_;
 };

@@ -69,3 +69,31 @@ TEST(Utf8Decoder, DeclaredUtf8IsCheckedByItsOwnRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Japanese output charsets write the same bytes on every system: from
+// code page 932, NEC's characters included, half-width kana full-width in
+// ISO-2022-JP, and 〓 for what has no place.
+TEST(OutputCharset, JapaneseCharsetsAreWrittenFromCodePage932) {
+  struct Case {
+    const char* charset;
+    std::string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"Shift_JIS", "①〜－−ｶﾞ\r\n", "\x87\x40\x81\x60\x81\x7c\x81\x7c\xb6\xde\r\n"},
+      {"Shift_JIS", "é", "\x81\xac"},
+      {"EUC-JP", "あ①〜ｶﾞ表\r\n", "\xa4\xa2\xad\xa1\xa1\xc1\x8e\xb6\x8e\xde\xc9\xbd\r\n"},
+      {"euc-jp", "é纊", "\xa2\xae\xa2\xae"},
+      {"ISO-2022-JP", "a①b", "a\x1b$B-!\x1b(Bb"},
+      {"ISO-2022-JP", "ｶﾞｳﾞﾊﾟﾝ。\r\n", "\x1b$B%,%t%Q%s!#\x1b(B\r\n"},
+      {"iso-2022-jp", "〜é", "\x1b$B!A\".\x1b(B"},
+  };
+  for (const Case& c : cases) {
+    OutputCharset output(c.charset);
+    EXPECT_EQ(output.Convert(c.text), c.bytes) << c.charset << " " << c.text;
+  }
+}
+
+}  // namespace

@@ -321,7 +321,7 @@ TEST(MimeRecordMaker, EscapesLinesAsWrittenInTheOutputCharset) {
 TEST(MimeRecordMaker, Iso2022JpOutputAroundAReplacementStaysReadable) {
   const std::string record =
       Record("Subject: \xe6\x97\xa5\xf0\x9f\x98\x80\xe6\x9c\xac\n\nx\n", "ISO-2022-JP");
-  EXPECT_THAT(record, HasSubstr("#T \x1b$BF|\x1b(B\x1b$B\".\x1b(B\x1b$BK\\\x1b(B\n"));
+  EXPECT_THAT(record, HasSubstr("#T \x1b$BF|\".K\\\x1b(B\n"));
 }
 
 }  // namespace
