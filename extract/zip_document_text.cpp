@@ -27,7 +27,12 @@ class SeparatedText {
   explicit SeparatedText(ExtractedText& text) : text_(text) {}
   void Add(std::string_view piece) {
     if (piece.empty()) return;
-    if (pending_ != End::kNone && started_) text_.Append(pending_ == End::kCell ? "\t" : "\n");
+    // A line ended already (a part's last) needs no other end: a part that
+    // begins with a text box leaves no empty line.
+    bool lineEnded = text_.Text().ends_with('\n');
+    if (pending_ == End::kCell && started_) text_.Append("\t");
+    bool newLine = pending_ == End::kParagraph || pending_ == End::kRow;
+    if (newLine && started_ && !lineEnded) text_.Append("\n");
     pending_ = End::kNone;
     started_ = true;
     text_.Append(piece);
@@ -209,9 +214,19 @@ void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
   std::string type;
   std::string style;
   bool inValue = false;
+  // An inline string cell's text is its inline string, whatever value it
+  // holds beside it; its value only when it has none (a formula's result).
+  bool inInline = false;
+  bool inlineGiven = false;
+  std::string inlineValue;
   ReadXml(xml, [&](const XmlEvent& event) {
-    // An inline string is the cell's text; a value beside it is not shown.
-    if (event.name == "v" && type == "inlineStr") return true;
+    if (event.kind == XmlEvent::kText && inValue && type == "inlineStr") {
+      if (!inInline) {
+        inlineValue += event.text;
+        return true;
+      }
+      inlineGiven = true;
+    }
     if (event.kind == XmlEvent::kText && inValue) {
       if (type != "s") {
         out.Add(ShownCell(event.text, type, formats.Of(style), formats.from1904));
@@ -222,9 +237,14 @@ void AppendSheet(const std::string& xml, const std::vector<std::string>& shared,
     } else if (event.name == "c" && event.kind == XmlEvent::kOpen) {
       type = event.attribute("t");
       style = event.attribute("s");
+      inlineGiven = false;
+      inlineValue.clear();
     } else if (event.name == "v" || event.name == "t") {
       inValue = event.kind == XmlEvent::kOpen;
+    } else if (event.name == "is") {
+      inInline = event.kind == XmlEvent::kOpen;
     } else if (event.name == "c" && event.kind == XmlEvent::kClose) {
+      if (!inlineGiven) out.Add(inlineValue);
       out.Separate(End::kCell);
     } else if (event.name == "row" && event.kind == XmlEvent::kClose) {
       out.Separate(End::kRow);

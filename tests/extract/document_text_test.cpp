@@ -51,10 +51,12 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       {"cropped_180.pdf", DocumentFormat::kPdf, "three\n\n"},
       {"cropped_270.pdf", DocumentFormat::kPdf, "three\n\n"},
       {"blank.pdf", DocumentFormat::kPdf, nullptr},
-      // An inline string is its cell's text, whatever value the cell holds.
-      {"inline_value.xlsx", DocumentFormat::kZip, "S\n表示\t前後\t5\n"},
-      // Text boxes anchored in a paragraph stand apart from its words; a
-      // non-breaking hyphen is a hyphen, an optional one none.
+      // An inline string is its cell's text, whatever value the cell holds;
+      // without one, the value is.
+      {"inline_value.xlsx", DocumentFormat::kZip, "S\n表示\t前後\t結果\t5\n"},
+      // Text boxes anchored in a paragraph stand apart from its words, with
+      // no empty line where a part begins with one; a non-breaking hyphen is
+      // a hyphen, an optional one none.
       // A comment on its own lines, without its author, date and initials.
       {"annotated.odt", DocumentFormat::kZip, "aaa\n確認してください\nsecond\nbbb\n"},
       // The slides, then the header, footer and date they declare (once,
@@ -65,7 +67,7 @@ TEST(DocumentText, ReadsEachKindOfDocumentInProcess) {
       // A node past libxml2's 10 MB for one without XML_PARSE_HUGE.
       {"big_attribute.ods", DocumentFormat::kZip, "図\n写真の説明\n"},
       {"anchored.docx", DocumentFormat::kZip,
-       "前の文\n枠の言葉\n後の文\nleft\nboxed\nright\n03-1234\nDonaudampf\n"},
+       "前の文\n枠の言葉\n後の文\nleft\nboxed\nright\n03-1234\nDonaudampf\n頁 2\n"},
       {"no_pages.pdf", DocumentFormat::kPdf, nullptr},
   };
   for (const Case& c : cases) {
