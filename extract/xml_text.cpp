@@ -123,8 +123,10 @@ void ReadXml(std::string_view xml, const std::function<bool(const XmlEvent&)>& t
   // The context frees its handler: ours is copied into it.
   std::memcpy(context->sax, &handler, sizeof handler);
   context->userData = &reading;
-  xmlCtxtUseOptions(context.get(),
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  // XML_PARSE_NOENT gives an attribute's "&amp;" as "&" (libxml2 gives
+  // "&#38;" without it); no other entity is known to be replaced.
+  xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                                       XML_PARSE_HUGE | XML_PARSE_NOENT);
   xmlParseDocument(context.get());
   if (reading.refused()) throw ExtractionError("XML が壊れています");
   if (!reading.stopped() && !context->wellFormed) throw ExtractionError("XML が壊れています");

@@ -121,16 +121,18 @@ TEST(ReadXml, GivesTextBetweenTagsAsOneEvent) {
   }
 }
 
-// Attributes by local name and namespace; a reader that has what it wants
-// stops, and what follows, broken or not, is not read.
+// Attributes by local name and namespace, references replaced; a reader
+// that has what it wants stops, and what follows, broken or not, is not
+// read.
 TEST(ReadXml, AttributesAndStopping) {
   std::vector<std::string> values;
-  ReadXml("<a xmlns:p='urn:x' p:v='1' v='2' w='3'><b/></a><broken", [&](const XmlEvent& event) {
-    values = {event.attribute("v", "urn:x"), event.attribute("v"), event.attribute("w", "urn:x"),
-              event.attribute("z")};
-    return false;
-  });
-  EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "", ""}));
+  ReadXml("<a xmlns:p='urn:x' p:v='1' v='2&amp;&#38;&lt;' w='3'><b/></a><broken",
+          [&](const XmlEvent& event) {
+            values = {event.attribute("v", "urn:x"), event.attribute("v"),
+                      event.attribute("w", "urn:x"), event.attribute("z")};
+            return false;
+          });
+  EXPECT_EQ(values, (std::vector<std::string>{"1", "2&&<", "", ""}));
   EXPECT_THROW(ReadXml("<a><b></a>", [](const XmlEvent&) { return true; }), ExtractionError);
 }
 
