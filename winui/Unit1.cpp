@@ -111,6 +111,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetFonts() {
+  fonts_.push_back(UseFormFont(window));
   auto use = [this](std::initializer_list<int> ids, int pixels, bool bold) {
     HFONT font = FormFont(window, pixels, bold);
     fonts_.push_back(font);

@@ -30,6 +30,7 @@ RECT PlaceIn(HWND window, int id) {
 // Owned by the main window: above it, and off the taskbar.
 TForm2::TForm2(HWND owner) {
   CreateForm(IDD_TFORM2, owner, this);
+  font_ = UseFormFont(window);
   SetProgramIcon(window);
   designed_ = DesignedClientSize(window, IDD_TFORM2);
   designedText_ = PlaceIn(window, TForm2_RichEdit1);
@@ -40,7 +41,10 @@ TForm2::TForm2(HWND owner) {
   Layout();
 }
 
-TForm2::~TForm2() { DestroyWindow(window); }
+TForm2::~TForm2() {
+  DestroyWindow(window);
+  DeleteObject(font_);
+}
 
 void TForm2::LoadHelp(const std::string& path) {
   FileBytes bytes;

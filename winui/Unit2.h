@@ -20,6 +20,7 @@ class TForm2 {
   HWND window = nullptr;
 
  private:
+  HFONT font_ = nullptr;
   void Layout();
 
   SIZE designed_{};  // the client size the template gives

@@ -15,6 +15,7 @@ TForm3* Form3 = nullptr;
 // Owned by the main window: above it, and off the taskbar.
 TForm3::TForm3(HWND owner) {
   CreateForm(IDD_TFORM3, owner, this);
+  font_ = UseFormFont(window);
   SetProgramIcon(window);
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETRANGE32, 0, 100);
   SendDlgItemMessageW(window, TForm3_ProgressBar1, PBM_SETSTEP, 5, 0);
@@ -24,7 +25,10 @@ TForm3::TForm3(HWND owner) {
   SizeToText(GetDlgItem(window, TForm3_Label1));
 }
 
-TForm3::~TForm3() { DestroyWindow(window); }
+TForm3::~TForm3() {
+  DestroyWindow(window);
+  DeleteObject(font_);
+}
 
 void TForm3::Begin() {
   SetLabelText(workingText_);

@@ -26,6 +26,7 @@ class TForm3 : public ProgressView {
   HWND window = nullptr;
 
  private:
+  HFONT font_ = nullptr;
   bool NeedsRaise() const;
 
   std::string workingText_;

@@ -28,36 +28,58 @@ void SetControlText(HWND dialog, int id, std::string_view text) {
 
 namespace {
 
-bool FontExists(const wchar_t* face) {
+// Whether a font family draws both Latin letters and kana: some fonts
+// listed for Japanese are fallbacks without Latin letters.
+bool DrawsJapaneseText(HDC screen, const wchar_t* face) {
+  HFONT font =
+      CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+  HGDIOBJ old = SelectObject(screen, font);
+  WORD glyphs[2];
+  bool drawn = GetGlyphIndicesW(screen, L"Aあ", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 &&
+               glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
+  SelectObject(screen, old);
+  DeleteObject(font);
+  return drawn;
+}
+
+// The first font family the system has for Japanese text, or with the given
+// name, that draws it; empty when there is none.
+std::wstring JapaneseFont(const wchar_t* face) {
   LOGFONTW wanted{};
   wanted.lfCharSet = SHIFTJIS_CHARSET;
   lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
-  bool found = false;
-  HDC screen = GetDC(nullptr);
+  struct Search {
+    HDC screen;
+    std::wstring found;
+  } search{GetDC(nullptr), {}};
   EnumFontFamiliesExW(
-      screen, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
-        *reinterpret_cast<bool*>(found) = true;
+      search.screen, &wanted,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+        auto* search = reinterpret_cast<Search*>(data);
+        // "@" names the same family turned for vertical writing.
+        if (font->lfFaceName[0] == L'@' || !DrawsJapaneseText(search->screen, font->lfFaceName)) {
+          return 1;
+        }
+        search->found = font->lfFaceName;
         return 0;
       },
-      reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
-  return found;
+      reinterpret_cast<LPARAM>(&search), 0);
+  ReleaseDC(nullptr, search.screen);
+  return search.found;
 }
 
 // "ＭＳ Ｐゴシック" is missing where Windows was installed without its
 // Japanese supplemental fonts: then the Japanese interface fonts every
-// Windows since Vista carries, else the system's own message font.
+// Windows since Vista carries, else any font the system has for Japanese.
 std::wstring FormFontFace() {
   static const std::wstring face = [] {
     for (const wchar_t* name :
-         {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic"}) {
-      if (FontExists(name)) return std::wstring(name);
+         {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic", L""}) {
+      std::wstring found = JapaneseFont(name);
+      if (!found.empty()) return found;
     }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return std::wstring(metrics.lfMessageFont.lfFaceName);
+    return std::wstring(L"ＭＳ Ｐゴシック");
   }();
   return face;
 }
@@ -69,6 +91,15 @@ HFONT FormFont(HWND window, int pixels, bool bold) {
   return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH, FormFontFace().c_str());
+}
+
+HFONT UseFormFont(HWND form) {
+  HFONT font = FormFont(form, 12, false);
+  for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  return font;
 }
 
 SIZE TextSize(HWND control) {

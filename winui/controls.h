@@ -19,6 +19,11 @@ void SetControlText(HWND dialog, int id, std::string_view text);
 // inch.
 HFONT FormFont(HWND window, int pixels, bool bold);
 
+// The forms' regular font (9 points) on every control of a form, which then
+// draws Japanese text also where the system has not the font its template
+// names; the caller deletes the font after the form.
+HFONT UseFormFont(HWND form);
+
 // A label's caption as drawn in its font, and the label made that size: a
 // label's width follows its caption in whatever font the system gave it.
 SIZE TextSize(HWND control);
