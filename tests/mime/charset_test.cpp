@@ -85,7 +85,8 @@ TEST(OutputCharset, JapaneseCharsetsAreWrittenFromCodePage932) {
       {"Shift_JIS", "①〜－−ｶﾞ\r\n", "\x87\x40\x81\x60\x81\x7c\x81\x7c\xb6\xde\r\n"},
       {"Shift_JIS", "é", "\x81\xac"},
       {"EUC-JP", "あ①〜ｶﾞ表\r\n", "\xa4\xa2\xad\xa1\xa1\xc1\x8e\xb6\x8e\xde\xc9\xbd\r\n"},
-      {"euc-jp", "é纊", "\xa2\xae\xa2\xae"},
+      {"euc-jp", "é纊ⅰ", "\xa2\xae\xa2\xae\xa2\xae"},
+      {"EUC-JP", "麾", "\xdd\xe0"},  // lead 0x9F, trail 0x80 in code page 932
       {"ISO-2022-JP", "a①b", "a\x1b$B-!\x1b(Bb"},
       {"ISO-2022-JP", "ｶﾞｳﾞﾊﾟﾝ。\r\n", "\x1b$B%,%t%Q%s!#\x1b(B\r\n"},
       {"iso-2022-jp", "〜é", "\x1b$B!A\".\x1b(B"},
