@@ -444,6 +444,16 @@ TEST_F(Forms, TabScrollsTheFocusedControlIntoView) {
   }
 }
 
+// The progress window comes back over the main window when shown again,
+// not over a program the user went to.
+TEST_F(Forms, ProgressComesBackOverTheMainWindow) {
+  Form3->Show();
+  SetForegroundWindow(Form1->window);
+  ASSERT_EQ(GetForegroundWindow(), Form1->window);
+  Form3->Show();
+  EXPECT_EQ(GetForegroundWindow(), Form3->window);
+}
+
 // The program's own event loop, the user pressing Enter on the form: the run
 // drops the input queued meanwhile, but the end it asked for stays.
 TEST_F(Forms, AnUnopenableMailEndsTheEventLoopWithStatusOne) {
