@@ -46,11 +46,21 @@ void TForm3::EnableClose() {
   paintedPosition_ = -1;
 }
 
+// Raised and activated when it appears, and again only when another window
+// has taken the top from it, not for every mail: asked each time, a window
+// manager falls tens of seconds behind in a long run, and hands on the
+// clicks the user gave meanwhile (the close box, Cancel) only after it.
 void TForm3::Show() {
   bool wasHidden = !isVisible();
+  // The window system's word on the windows, not the user's input: whether
+  // another window has become the active one.
+  if (!wasHidden) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   show();
-  raise();
-  activateWindow();
+  if (wasHidden || lostTop_) {
+    raise();
+    activateWindow();
+    lostTop_ = false;
+  }
   if (wasHidden) WaitUntilOnScreen();
   // The run does not return to the event loop, so the window is painted here,
   // and only when it shows something new: no user input is taken meanwhile.
@@ -75,6 +85,17 @@ void TForm3::WaitUntilOnScreen() {
 }
 
 void TForm3::Hide() { hide(); }
+
+void TForm3::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow()) {
+    onTop_ = true;
+  } else if (onTop_) {
+    onTop_ = false;
+    lostTop_ = isVisible();
+  }
+}
 
 void TForm3::Button1Click() {
   close();

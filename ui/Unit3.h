@@ -27,6 +27,9 @@ class TForm3 : public QWidget, public ProgressView {
 
   void Button1Click();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void WaitUntilOnScreen();
 
@@ -34,6 +37,10 @@ class TForm3 : public QWidget, public ProgressView {
   int paintedPosition_ = -1;
   // The label's text before any run, from the form.
   QString workingText_;
+  // Whether the window has been the active one since it was last raised,
+  // and whether another has taken that from it since.
+  bool onTop_ = false;
+  bool lostTop_ = false;
 };
 
 extern TForm3* Form3;

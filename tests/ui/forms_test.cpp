@@ -554,8 +554,10 @@ TEST_F(FormsTest, DecodingHeadingIsBoldAsTheOthers) {
   }
 }
 
-// Show raises the progress window each time, also when it is visible.
-TEST_F(FormsTest, ProgressShowRaisesTheWindow) {
+// Show raises and activates the progress window when it appears, and again
+// only once another window has become the active one, not at every call:
+// asked for each mail, a window manager falls far behind in a long run.
+TEST_F(FormsTest, ProgressShowRaisesTheWindowOnlyWhenItLostTheTop) {
   int raised = 0;
   struct Counter : QObject {
     int& count;
@@ -566,10 +568,24 @@ TEST_F(FormsTest, ProgressShowRaisesTheWindow) {
     }
   } counter(raised);
   Form3->installEventFilter(&counter);
-  Form3->Show();
-  Form3->Show();
+  auto active = [](QWidget* window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->isActiveWindow() && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return window->isActiveWindow();
+  };
+  for (int mail = 0; mail < 3; ++mail) Form3->Show();
+  EXPECT_EQ(raised, 1) << "raised at its first show only";
+  ASSERT_TRUE(active(Form3));
+  Form2->show();
+  Form2->activateWindow();
+  ASSERT_TRUE(active(Form2));
+  for (int mail = 0; mail < 3; ++mail) Form3->Show();
+  EXPECT_EQ(raised, 2) << "raised again once, when another window took the top";
+  EXPECT_TRUE(active(Form3));
   Form3->removeEventFilter(&counter);
-  EXPECT_GE(raised, 2);
 }
 
 TEST_F(FormsTest, HelpDocumentsOfEveryKind) {

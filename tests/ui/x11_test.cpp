@@ -49,6 +49,7 @@
 #include "ui/frame_extents.h"
 #include "ui/screen_colormap.h"
 #include "ui/screen_fit.h"
+#include "ui/server_time.h"
 
 namespace {
 
@@ -417,6 +418,134 @@ TEST_F(X11WindowManagerTest, CharsetListIsSeenAsDrawn) {
   if (QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty()) {
     GTEST_SKIP() << "xwd (x11-apps) is not installed: the screen was not read as it reads it";
   }
+}
+
+// Mails M00000 and on, and the output out.ren, as confirmed in the dialogs.
+void ChooseManyMails(const TempDir& dir, int count) {
+  QStringList mails;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%05d", i);
+    WriteFile(dir / name, "Subject: s\n");
+    mails.push_back(QString::fromStdString(dir / name));
+  }
+  Form1->OpenDialog1.Confirm(mails);
+  Form1->SaveDialog1.Confirm({QString::fromStdString(dir / "out.ren")});
+}
+
+// Gives a real click through the X server, as the user does.
+void ClickOnScreen(QPoint at) {
+  QProcess::execute(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The close box of a framed window: on the title bar, at its right end.
+QPoint CloseBoxOf(QWidget* window) {
+  QRect frame = FrameOnServer(window->winId());
+  int title = int(window->geometry().top() * window->devicePixelRatioF()) - frame.top();
+  return QPoint(frame.right() - title / 2, frame.top() + title / 2);
+}
+
+// Returns once the program has taken every close request and click handed
+// on to it so far: a close request of the test's own, to the hidden help
+// window, comes after them all.
+void TakeAllHandedOn() {
+  struct CloseSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) seen = true;
+      return false;
+    }
+  } close;
+  Form2->installEventFilter(&close);
+  CloseAsWindowManagerDoes(Form2->winId());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, 10000));
+  Form2->removeEventFilter(&close);
+}
+
+// The close box or Cancel clicked half way through a long run is dropped,
+// also when the window manager or Qt hands the click on after the run: the
+// program goes on. Asked to raise the progress window for each mail, the
+// window manager fell tens of seconds behind and ended the program after
+// the run. Clicked after a run, either ends the program.
+TEST_F(X11WindowManagerTest, ClicksOnCloseDuringALongRunAreDropped) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    GTEST_SKIP() << "xdotool, which gives real clicks, is not installed";
+  }
+  ASSERT_TRUE(SyncWithWindowManager()) << "no window manager";
+  auto* cancel = Form1->findChild<QPushButton*>(QStringLiteral("Button2"));
+  const std::pair<const char*, std::function<QPoint()>> targets[] = {
+      {"close box", [] { return CloseBoxOf(Form1); }},
+      {"Cancel",
+       [cancel] {
+         return cancel->mapToGlobal(cancel->rect().center()) * cancel->devicePixelRatioF();
+       }},
+  };
+  ChooseManyMails(dir, 20000);
+  for (const auto& [name, target] : targets) {
+    QPoint at = target();
+    bool clicked = false;
+    auto clicking =
+        QObject::connect(Form3->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                         &QProgressBar::valueChanged, [&](int percent) {
+                           if (clicked || percent < 50) return;
+                           clicked = true;
+                           ClickOnScreen(at);
+                         });
+    Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QObject::disconnect(clicking);
+    ASSERT_TRUE(clicked) << name;
+    // The window manager has handed on all it was given before this.
+    EXPECT_TRUE(SyncWithWindowManager()) << name << ": the window manager is still busy";
+    TakeAllHandedOn();
+    EXPECT_THAT(program.ends, ElementsAre()) << name;
+    EXPECT_TRUE(Form1->isVisible()) << name;
+    Form3->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  }
+  for (const auto& [name, target] : targets) {
+    program.ends.clear();
+    Form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    ASSERT_TRUE(SyncWithWindowManager());
+    ClickOnScreen(target());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000)) << name;
+    TakeAllHandedOn();
+    EXPECT_THAT(program.ends, ElementsAre(0)) << name;
+  }
+}
+
+// A close request or a click the user gave during a run and a window manager
+// hands on only after it, as a busy one does, is dropped, known by the
+// server's time it carries; one given after the run counts.
+TEST_F(X11Test, CloseAndClicksOfARunHandedOnLateAreDropped) {
+  ChooseThreeMails();
+  std::optional<uint32_t> during;
+  auto timing = QObject::connect(Form3->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                                 &QProgressBar::valueChanged, [&] {
+                                   if (!during) during = WindowSystemTime();
+                                 });
+  Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+  QObject::disconnect(timing);
+  ASSERT_TRUE(during.has_value());
+  auto* cancel = Form1->findChild<QPushButton*>(QStringLiteral("Button2"));
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QPointF at = QRectF(cancel->rect()).center();
+    QMouseEvent click(type, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    click.setTimestamp(*during);
+    QApplication::sendEvent(cancel, &click);
+  }
+  CloseAsWindowManagerDoes(Form1->winId(), *during);
+  TakeAllHandedOn();
+  EXPECT_THAT(program.ends, ElementsAre());
+  EXPECT_TRUE(Form1->isVisible());
+  std::optional<uint32_t> after = WindowSystemTime();
+  ASSERT_TRUE(after.has_value());
+  CloseAsWindowManagerDoes(Form1->winId(), *after);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000));
+  EXPECT_THAT(program.ends, ElementsAre(0));
 }
 
 // A window's frame as the X server holds it, in its pixels.

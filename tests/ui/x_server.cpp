@@ -116,14 +116,14 @@ void ConfigureOnServer(WId window, QRect place) {
 
 // What a window manager sends when the user clicks the close box (ICCCM
 // WM_DELETE_WINDOW), so that no window manager need run.
-void CloseAsWindowManagerDoes(WId window) {
+void CloseAsWindowManagerDoes(WId window, unsigned time) {
   xcb_client_message_event_t request{};
   request.response_type = XCB_CLIENT_MESSAGE;
   request.format = 32;
   request.window = static_cast<xcb_window_t>(window);
   request.type = Atom("WM_PROTOCOLS");
   request.data.data32[0] = Atom("WM_DELETE_WINDOW");
-  request.data.data32[1] = XCB_CURRENT_TIME;
+  request.data.data32[1] = time;
   xcb_send_event(Connection(), 0, request.window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(Connection());

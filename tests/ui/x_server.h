@@ -28,8 +28,9 @@ bool SyncWithWindowManager();
 // client may, without the program seeing it until it reads its events.
 void ConfigureOnServer(WId window, QRect place);
 
-// Tells a window its close box was clicked, as a window manager does.
-void CloseAsWindowManagerDoes(WId window);
+// Tells a window its close box was clicked, as a window manager does, at
+// the X server's time given (0: CurrentTime, no time told).
+void CloseAsWindowManagerDoes(WId window, unsigned time = 0);
 
 // Whether a window is drawn with its screen's default colormap.
 bool HasTheScreensColormap(WId window);
