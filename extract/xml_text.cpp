@@ -36,7 +36,7 @@ class Reading {
       : context_(context), take_(take) {}
 
   bool refused() const { return refused_; }
-  bool stopped() const { return stopped_ || refused_; }
+  bool stopped() const { return stopped_; }
 
   static void Open(void* self, const xmlChar* name, const xmlChar*, const xmlChar*, int,
                    const xmlChar**, int count, int, const xmlChar** attributes) {
@@ -51,14 +51,16 @@ class Reading {
   }
 
  private:
+  // Once stopped, libxml2 calls back no more; within one call back, an
+  // event that take answers with false is its last.
   void Open(const xmlChar* name, int count, const xmlChar** attributes) {
-    if (stopped() || !FlushText()) return;
+    if (!FlushText()) return;
     if (++depth_ > kMaxDepth) return Refuse();
     Take(XmlEvent{XmlEvent::kOpen, View(name), {}, attributes, count});
   }
 
   void Close(const xmlChar* name) {
-    if (stopped() || !FlushText()) return;
+    if (!FlushText()) return;
     --depth_;
     Take(XmlEvent{XmlEvent::kClose, View(name), {}});
   }
@@ -69,7 +71,7 @@ class Reading {
     if (text_.empty()) return true;
     Take(XmlEvent{XmlEvent::kText, {}, text_});
     text_.clear();
-    return !stopped();
+    return !stopped_;
   }
 
   void Take(const XmlEvent& event) {

@@ -9,6 +9,12 @@ namespace {
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // What a piece of an equation draws, and whether it is raised (\s\up): the
 // reading above a ruby's base.
 struct Drawn {
@@ -101,7 +107,7 @@ class Equation {
       // Overstruck: a raised argument is the reading of the others.
       std::string reading;
       for (const Drawn& argument : arguments) {
-        (argument.raised ? reading : drawn.text) += argument.text;
+        (argument.raised ? reading : drawn.text) += Trimmed(argument.text);
       }
       if (!reading.empty()) drawn.text += "（" + reading + "）";
       return drawn;
@@ -132,8 +138,5 @@ std::optional<std::string> EquationText(std::string_view instruction) {
       instruction[start + 2] != '\\') {
     return std::nullopt;
   }
-  std::string text = Equation(instruction.substr(start + 2)).Sequence(false).text;
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return Trimmed(Equation(instruction.substr(start + 2)).Sequence(false).text);
 }

@@ -118,6 +118,15 @@ TEST(RtfReader, EquationFieldsGiveTheirText) {
        "湯（おゆ）"},
       {"{\\rtf1 x{\\field{\\*\\fldinst { EQ \\\\f(1,2)}}{\\fldrslt 0.5}}y}", "x1/2y"},
       {"{\\rtf1{\\field{\\*\\fldinst eq \\\\o\\\\ac(\\\\s\\\\up 6(a\\\\,b),c) d}}}", "c（a,b） d"},
+      // A reading is an argument raised whole; spaces around the pieces
+      // are no words.
+      {"{\\rtf1{\\field{\\*\\fldinst EQ \\\\o\\\\ad( \\\\s\\\\up 9(r) , b )}}}", "b（r）"},
+      {"{\\rtf1{\\field{\\*\\fldinst EQ \\\\o(a\\\\s\\\\up 5(b),c)}}}", "abc"},
+      {"{\\rtf1{\\field{\\*\\fldinst EQ \\\\o(\\\\s\\\\up 5(b)x,c)}}}", "bxc"},
+      // A comma and parentheses outside any drawing are the text's own.
+      {"{\\rtf1{\\field{\\*\\fldinst EQ 1, (2)}}}", "1, (2)"},
+      // An EQ field that draws nothing shows nothing.
+      {"{\\rtf1{\\field{\\*\\fldinst EQ}{\\fldrslt x}}}", ""},
       {"{\\rtf1{\\field{\\fldinst PAGE}{\\fldrslt 3}}}", "3"},
       {"{\\rtf1{\\field{\\*\\fldinst EQUATION}{\\fldrslt shown}}}", "shown"},
   };
