@@ -87,6 +87,8 @@ TEST(RtfReader, DoubleByteCharactersWhoseSecondByteIsRtf) {
   const Case cases[] = {
       {"{\\rtf1\\ansi\\ansicpg932 \\'83\\{\\'83\\}\\'95\\\\\\'83\\'7b}", "ボマ表ボ"},
       {"{\\rtf1\\ansi\\ansicpg932 \x83{\x83}\x95\\\x8e\xa6 ok}", "ボマ表示 ok"},
+      // The first and last lead bytes of Shift_JIS.
+      {"{\\rtf1\\ansi\\ansicpg932 \x81{\x81}\x9f{}", "＋±毬"},
       {"{\\rtf1\\ansi\\ansicpg932 \\'83{x}}", "ボx"},
       {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \xb0{\\'b0\\'a1}", "皗啊"},
       // A trail byte in the lead bytes' range, then a group.
