@@ -9,6 +9,7 @@ language from (made there when missing)."""
 import base64
 import glob
 import os
+import pty
 import random
 import re
 import signal
@@ -271,7 +272,7 @@ class WindowsUsersWay(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = self.dir.name
-        names = ["b.wml", "a.wml", "C.wml", "日本.wml", "日.wml", "x.wmlx", ".dot.wml",
+        names = ["b.wml", "a.wml", "C.wml", "日本.wml", "日.wml", "😀.wml", "x.wmlx", ".dot.wml",
                  "mails/2.eml", "mails/10.eml", "mails/受信.eml", "mails/.hidden.eml",
                  "mails/note.txt", "受信/メール①.wml"]
         for name in names:
@@ -313,7 +314,9 @@ class WindowsUsersWay(unittest.TestCase):
         # sorted by bytes, dot-files left out unless the pattern names them.
         cases = [(["*.wml"], None), (["mails\\*.eml"], "mails/*.eml"), (["?.wml"], None),
                  (["mails/*"], None), ([".*.wml"], None), (["a.wml", "*.wml", "b.wml"], None),
-                 (["??.wml"], None),
+                 (["??.wml"], None), (["*.wml*"], None),
+                 # The current folder of drive Z:, where Wine puts the test's.
+                 (["Z:*.wml"], "*.wml"),
                  ([self.windows_path("mails") + "\\*.eml"], "mails/*.eml")]
         for patterns, linux_pattern in cases:
             with self.subTest(patterns=patterns):
@@ -326,6 +329,20 @@ class WindowsUsersWay(unittest.TestCase):
                 expected = self.linux_records(linux_args)
                 self.assertTrue(expected.count(b"#S\r\n") >= 1)
                 self.assertEqual(self.windows_records(patterns), expected)
+
+    def test_wildcards_pass_over_hidden_files_as_dir_does(self):
+        subprocess.run(["wine", "cmd", "/c", "attrib", "+h", "b.wml"], cwd=self.root,
+                       env=wine_env(), stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        shown = subprocess.run(["wine", "cmd", "/c", "attrib", "b.wml"], cwd=self.root,
+                               env=wine_env(), stdin=subprocess.DEVNULL, capture_output=True,
+                               timeout=60).stdout
+        if b" H " not in shown:
+            self.skipTest("this file system keeps no DOS attributes")
+        visible = [name for name in sorted(glob.glob("*.wml", root_dir=self.root))
+                   if name != "b.wml"]
+        self.assertEqual(self.windows_records(["*.wml"]), self.linux_records(visible))
+        # Named, a hidden file is read as any other.
+        self.assertEqual(self.windows_records(["b.wml"]), self.linux_records(["b.wml"]))
 
     def test_wildcards_match_names_in_any_case(self):
         self.assertEqual(self.windows_records(["*.WML"]), self.windows_records(["*.wml"]))
@@ -403,6 +420,33 @@ class WindowsUsersWay(unittest.TestCase):
                     self.assertIn(windows, shown)
         self.assertTrue(run(EXE, ["--help"], self.root, "ja_JP.UTF-8").stdout.decode()
                         .startswith("使い方: mail2ren"))
+
+    def test_progress_in_the_users_language(self):
+        # On a terminal Wine gives the program a console, where the progress
+        # line is drawn.
+        for language, rate, other in (("C.UTF-8", "mails/s", "通/秒"),
+                                      ("ja_JP.UTF-8", "通/秒", "mails/s")):
+            with self.subTest(language=language):
+                master, slave = pty.openpty()
+                with subprocess.Popen(["wine", EXE, "-o", "out.ren", "a.wml", "b.wml"],
+                                      cwd=self.root, env=wine_env(language), stdin=slave,
+                                      stdout=subprocess.DEVNULL, stderr=slave) as program:
+                    os.close(slave)
+                    shown = b""
+                    while True:
+                        try:
+                            data = os.read(master, 4096)
+                        except OSError:  # the terminal's other side has closed
+                            break
+                        if not data:
+                            break
+                        shown += data
+                    os.close(master)
+                    self.assertEqual(program.wait(timeout=60), 0)
+                # Without the console's cursor and erase sequences.
+                shown = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", shown.decode())
+                self.assertRegex(shown, r"\[#{30}\] 2/2 100% [0-9]+ " + rate)
+                self.assertNotIn(other, shown)
 
     def test_every_message_in_the_users_language(self):
         cases = [(["--bogus"], "unrecognized option '--bogus'",
