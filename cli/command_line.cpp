@@ -110,15 +110,14 @@ std::string OptionProblem(char* const* argv, int argc) {
   if (optopt == 0) {
     std::string_view word = argv[optind - 1];
     std::string_view name = word.substr(2, word.find('=') - 2);
+    // getopt_long takes a prefix of one option: one of several is ambiguous.
     std::string possibilities;
-    int count = 0;
     for (const option* known = kOptions; known->name != nullptr; ++known) {
       if (std::string_view(known->name).starts_with(name)) {
         possibilities += " '--" + std::string(known->name) + "'";
-        ++count;
       }
     }
-    if (count > 1) {
+    if (!possibilities.empty()) {
       return Filled(_("option '%s' is ambiguous; possibilities:"), std::string(word)) +
              possibilities;
     }

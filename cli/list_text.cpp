@@ -2,6 +2,7 @@
 #include "cli/list_text.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "unicode/utf8.h"
 
@@ -43,14 +44,10 @@ std::string ListText::Take(std::string_view bytes) {
 std::string ListText::End() {
   if (form_ == Form::kUnknown) {
     form_ = Form::kBytes;
-    std::string rest = std::move(pending_);
-    pending_.clear();
-    return Decoded(rest);
+    return Decoded(std::exchange(pending_, {}));
   }
   std::string rest;
   if (!pending_.empty() || high_ != 0) AppendUtf8(0xFFFD, rest);
-  pending_.clear();
-  high_ = 0;
   return rest;
 }
 
@@ -60,14 +57,16 @@ bool ListText::LooksLikeUtf16() const {
   if (Marked()) return false;
   // Little-endian UTF-16 has the NUL of an ASCII character second, big-endian
   // first; a list of NUL-ended paths has them seldom, and apart.
-  for (size_t side : {1, 0}) {
+  for (bool little : {true, false}) {
     size_t nuls = 0;
     size_t others = 0;
     size_t run = 0;
     size_t longest = 0;
     for (size_t at = 0; at + 1 < head_.size(); at += 2) {
-      bool nul = head_[at + side] == '\0';
-      bool other = head_[at + 1 - side] == '\0';
+      bool firstNul = head_[at] == '\0';
+      bool secondNul = head_[at + 1] == '\0';
+      bool nul = little ? secondNul : firstNul;
+      bool other = little ? firstNul : secondNul;
       nuls += nul;
       others += other;
       run = nul && !other ? run + 1 : 0;
@@ -84,9 +83,7 @@ std::string ListText::Decoded(std::string_view bytes) {
     case Form::kUtf16Be:
       return Utf16(bytes);
     case Form::kBytes:
-      if (head_.size() < kHeadSize) {
-        head_.append(bytes.substr(0, kHeadSize - head_.size()));
-      }
+      head_.append(bytes.substr(0, kHeadSize - head_.size()));
       return std::string(bytes);
     default:
       return std::string(bytes);
@@ -95,11 +92,9 @@ std::string ListText::Decoded(std::string_view bytes) {
 
 std::string ListText::Utf16(std::string_view bytes) {
   std::string text;
-  text.reserve(bytes.size() * 3 / 2);
   std::string joined;
   if (!pending_.empty()) {
     joined = pending_ + std::string(bytes);
-    pending_.clear();
     bytes = joined;
   }
   const bool little = form_ == Form::kUtf16Le;

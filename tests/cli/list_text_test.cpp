@@ -41,6 +41,10 @@ TEST(ListText, SameTextWhereverTheListIsCut) {
        "\x3d\xd8\x00\xde"
        "x\0"s,
        "😀x"},
+      {"the first and last pairs",
+       "\xfe\xff"
+       "\xd8\x00\xdc\x00\xdb\xff\xdf\xff"s,
+       "\U00010000\U0010ffff"},
       {"lone high surrogate",
        "\xff\xfe"
        "\x3d\xd8"
@@ -113,6 +117,19 @@ TEST(ListText, Utf16WithoutAMarkIsToldFromNulEndedPaths) {
       {"UTF-16BE", "\0C\0:\0\\\0a\0.\0e\0m\0l\0\r\0\n"s, true},
       // 一 is U+4E00: a NUL on the other side now and then.
       {"UTF-16LE, Japanese first", "\x00\x4e\xe5\x65\x00\x4e/\0a\0.\0e\0m\0l\0\r\0\n\0"s, true},
+      {"three ASCII characters",
+       "\x00\x4e"
+       "a\0b\0c\0"s,
+       true},
+      // UTF-16 has most of its NUL bytes on one side.
+      {"half as many on the other side",
+       "\x00\x4e\x00\x4e"
+       "a\0b\0c\0d\0"s,
+       false},
+      {"two",
+       "\x00\x4e"
+       "a\0b\0\x00\x4e"s,
+       false},
       {"find -print0", "./mail/0001.wml\0./mail/0002.wml\0"s, false},
       {"find -print0, short names", "./a\0./b\0"s, false},
       {"NUL bytes only", std::string(64, '\0'), false},
