@@ -36,15 +36,33 @@ VIAddVersionKey /LANG=1041 "ProductVersion" "${WINDOWS_VERSION}"
 VIAddVersionKey /LANG=1041 "CompanyName" "The quelta-letter authors"
 VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (c) 2026 The quelta-letter authors, MIT License"
 
+!include "${SOURCE}/installer/fit_text.nsh"
+
 !define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_SMALLDESC
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE"
 !insertmacro MUI_PAGE_COMPONENTS
+; Next says "インストール(I)" on this page.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FitNextButton
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+; Full-width, as every other text: the language file's half-width kana
+; were only there to fit the button.
+UninstallButtonText "アンインストール(&U)"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.FitConfirmPage
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
+
+; The uninstaller's Next says "アンインストール(U)"; the label before the
+; folder, "アンインストール元:" (1029), pushes the folder's box (1000) along.
+Function un.FitConfirmPage
+  Call un.FitNextButton
+  Push 1029
+  Push 1000
+  Call un.FitLabel
+FunctionEnd
 
 ; The DLLs decoding needs, as the build found them.
 !include "${BUILD}/dlls/dlls.nsh"
@@ -74,7 +92,7 @@ SectionEnd
 
 ; cmd and PowerShell find mail2ren by name. On by default, so a silent
 ; install adds it too.
-Section "mail2ren をコマンドプロンプトから使う（PATH に追加）" SecPath
+Section "mail2ren を PATH に追加" SecPath
   ReadRegStr $0 HKCU "Environment" "Path"
   ${StrStr} $1 ";$0;" ";$INSTDIR;"
   StrCmp $1 "" 0 done
@@ -88,6 +106,11 @@ Section "mail2ren をコマンドプロンプトから使う（PATH に追加）
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
   done:
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "二つのプログラムとヘルプ"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecPath} "mail2ren をコマンドプロンプトから名前だけで使えるようにします"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Section "Uninstall"
   SetShellVarContext all

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The installer under Wine: a silent install, the installed programs run,
-a silent uninstall, and nothing left.
+"""The installer under Wine: its pages as a Japanese user sees them, a
+silent install, the installed programs run, a silent uninstall, and nothing
+left.
 
-Usage: installer_test.py SETUP_EXE EXAMPLES DLLS MIME_FIXTURES
-DLLS is the build's folder of the DLLs the programs need. WINEPREFIX names
-the prefix, which scripts/test-windows has booted."""
+Usage: installer_test.py SETUP_EXE EXAMPLES DLLS MIME_FIXTURES PAGES LOCALES
+DLLS is the build's folder of the DLLs the programs need, PAGES the program
+that walks an installer's pages and says the texts they cut, LOCALES a
+folder for the ja_JP.UTF-8 locale (made there when missing). WINEPREFIX
+names the prefix, which scripts/test-windows has booted."""
 
 import glob
 import os
@@ -15,7 +18,7 @@ import tempfile
 import time
 import unittest
 
-SETUP, EXAMPLES, DLLS, MIME_FIXTURES = sys.argv[1:5]
+SETUP, EXAMPLES, DLLS, MIME_FIXTURES, PAGES, LOCALES = sys.argv[1:7]
 PREFIX = os.environ["WINEPREFIX"]
 FOLDER = os.path.join(PREFIX, "drive_c", "Program Files", "QueltaLetter")
 SHORTCUT = os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows",
@@ -46,6 +49,35 @@ def user_path():
     return line.split("REG_EXPAND_SZ" if "REG_EXPAND_SZ" in line else "REG_SZ", 1)[1].strip()
 
 
+def make_locale():
+    if not os.path.isdir(os.path.join(LOCALES, "ja_JP.UTF-8")):
+        os.makedirs(LOCALES, exist_ok=True)
+        subprocess.run(["localedef", "--no-warnings=ascii", "-i", "ja_JP", "-f", "UTF-8",
+                        os.path.join(LOCALES, "ja_JP.UTF-8")], check=True)
+
+
+def cut_texts(program, title, pages, dpi):
+    """What PAGES says of the program's first pages at a scale, in Japanese;
+    the run is cancelled. Empty when every text shows whole."""
+    key = r"HKCU\Control Panel\Desktop"
+    wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    env = dict(ENV, LOCPATH=LOCALES, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
+    try:
+        # Its streams closed: the uninstaller goes on in a copy of itself,
+        # which would hold a pipe open.
+        started = subprocess.Popen(["wine", program], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        checked = subprocess.run(["wine", PAGES, title, str(pages)], env=env,
+                                 capture_output=True, timeout=300)
+        started.wait(timeout=120)
+    finally:
+        wine("reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f")
+    text = (checked.stdout + checked.stderr).decode("utf-8", "replace")
+    if checked.returncode not in (0, 1):
+        raise AssertionError("the pages could not be walked: " + text)
+    return text
+
+
 def registered():
     return wine("reg", "query", KEY).returncode == 0
 
@@ -61,6 +93,22 @@ def wait_until(condition, what):
 
 
 class Installer(unittest.TestCase):
+    def test_pages_show_their_whole_texts(self):
+        # Laid out for a font a fresh system may not have ("インストール(I)"
+        # and "アンインストール元:" were cut): the license, the parts, the
+        # folder (Next says インストール there), then the uninstaller's
+        # question.
+        self.assertEqual(wine(SETUP, "/S").returncode, 0)
+        try:
+            for dpi in (96, 192):
+                with self.subTest(dpi=dpi):
+                    self.assertEqual(cut_texts(SETUP, "セットアップ", 3, dpi), "")
+                    self.assertEqual(cut_texts(os.path.join(FOLDER, "uninstall.exe"),
+                                               "アンインストール", 1, dpi), "")
+        finally:
+            self.assertEqual(wine(os.path.join(FOLDER, "uninstall.exe"), "/S").returncode, 0)
+            wait_until(lambda: not registered(), KEY)
+
     def test_installs_runs_and_uninstalls_leaving_nothing(self):
         # The user's own PATH entries stay as they are.
         self.assertEqual(wine("reg", "add", r"HKCU\Environment", "/v", "Path", "/t",
@@ -119,4 +167,5 @@ class Installer(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    make_locale()
     unittest.main(argv=sys.argv[:1])
