@@ -7,16 +7,19 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "conversion/records/record_fields.h"
 #include "mime/charset.h"
 #include "mime/encoded_words.h"
 #include "mime/gobject_ptr.h"
 #include "mime/html_text.h"
+#include "tnef/tnef_reader.h"
 
 namespace {
 
 constexpr std::string_view kAttachment = "[添付ファイル] ";
+constexpr std::string_view kTnefFault = "[添付ファイルの中身を読み切れません: ";
 // Levels of parts and attached messages walked; deeper, the text is kept as
 // it stands. GMime's parser goes about 1,000 deep.
 constexpr int kMaxDepth = 2048;
@@ -128,6 +131,17 @@ bool TypeIs(GMimeObject* part, const char* type, const char* subtype) {
   return g_mime_content_type_is_type(g_mime_object_get_content_type(part), type, subtype);
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Whether text holds more than white space.
+bool HasWords(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
 }  // namespace
 
 struct MailDecoder::Impl {
@@ -137,6 +151,7 @@ struct MailDecoder::Impl {
   HeaderTextDecoder headerText{charsets, declared};
   std::unique_ptr<AttachmentText> attachmentText;        // null unless asked for
   std::vector<DecodedMail::Pending>* pending = nullptr;  // the mail being decoded's
+  bool bodySeen = false;  // whether the message being walked has text of its own
 
   explicit Impl(const AttachmentTextOptions& attachments) {
     if (attachments.enabled) attachmentText = std::make_unique<AttachmentText>(attachments);
@@ -222,10 +237,25 @@ struct MailDecoder::Impl {
   }
 
   void AppendAttachmentLine(GMimeObject* part, const std::string& name, size_t size, Pieces& text) {
+    AppendAttachmentLine(MimeType(part), name, size, text);
+  }
+
+  void AppendAttachmentLine(std::string_view type, const std::string& name, size_t size,
+                            Pieces& text) {
     std::string line(kAttachment);
     if (!name.empty()) line += OneLine(name) + " ";
-    line += "(" + charsets.ToUtf8(MimeType(part)) + ", " + std::to_string(size) + " bytes)";
+    line += "(" + charsets.ToUtf8(type) + ", " + std::to_string(size) + " bytes)";
     Add(text, std::move(line));
+  }
+
+  // The attachment's words, read at once or by a confined child, to follow
+  // its line.
+  void AppendWords(std::string bytes, const std::string& type, std::string_view charset,
+                   const std::string& name, Pieces& text) {
+    std::future<std::string> words =
+        attachmentText->Text(std::move(bytes), Lower(type), charset, name, charsets);
+    text.emplace_back();
+    pending->push_back({text.size() - 1, std::move(words)});
   }
 
   // The line, then the attachment's words.
@@ -238,23 +268,78 @@ struct MailDecoder::Impl {
     }
     std::string bytes = Content(part);
     AppendAttachmentLine(object, name, bytes.size(), text);
-    std::string type = MimeType(object);
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
-    std::future<std::string> words = attachmentText->Text(
-        std::move(bytes), type, charset == nullptr ? "" : charset, name, charsets);
-    text.emplace_back();
-    pending->push_back({text.size() - 1, std::move(words)});
+    AppendWords(std::move(bytes), MimeType(object), charset == nullptr ? "" : charset, name, text);
+  }
+
+  // Outlook's winmail.dat: declared so, or named so by mailers that lost
+  // the type on the way.
+  bool IsTnefPart(GMimeObject* part) {
+    return TypeIs(part, "application", "ms-tnef") || TypeIs(part, "application", "vnd.ms-tnef") ||
+           Lower(AttachmentName(part)) == "winmail.dat";
+  }
+
+  // The TNEF part's line, then what it holds as parts of the mail: its
+  // body where the mail has none, each file's line and words, an attached
+  // message's subject, body and files; a fault gives its reason after what
+  // was read before it.
+  void AppendTnef(GMimePart* part, Pieces& text) {
+    GMimeObject* object = GMIME_OBJECT(part);
+    std::string bytes = Content(part);
+    AppendAttachmentLine(object, AttachmentName(object), bytes.size(), text);
+    TnefMessage message = ReadTnef(bytes);
+    bytes = {};
+    AppendTnefMessage(message, !bodySeen, text);
+  }
+
+  std::string TnefUtf8(const TnefText& value, const std::string& charset) {
+    return value.utf8 ? value.bytes : charsets.ToUtf8(value.bytes, charset);
+  }
+
+  void AppendTnefMessage(TnefMessage& message, bool withBody, Pieces& text) {
+    std::string charset = CodepageCharset(message.codepage);
+    if (withBody && HasWords(message.body.bytes)) {
+      Add(text, TnefUtf8(message.body, charset));
+    } else if (withBody && HasWords(message.html.bytes)) {
+      Add(text, HtmlToText(TnefUtf8(message.html, charset)));
+    } else if (withBody && HasWords(message.rtf) && attachmentText) {
+      // RTF is read where documents are, by the confined child.
+      AppendWords(std::move(message.rtf), "text/rtf", {}, {}, text);
+    }
+    for (TnefAttachment& attachment : message.attachments) {
+      std::string name = TnefUtf8(attachment.name, charset);
+      if (attachment.message) {
+        AppendAttachmentLine("message/rfc822", name, attachment.data.size(), text);
+        TnefMessage& inner = *attachment.message;
+        std::string subject = TnefUtf8(inner.subject, CodepageCharset(inner.codepage));
+        if (!subject.empty()) Add(text, "Subject: " + OneLine(subject) + "\n");
+        AppendTnefMessage(inner, true, text);
+        continue;
+      }
+      std::string type =
+          attachment.mimeType.empty() ? "application/octet-stream" : attachment.mimeType;
+      AppendAttachmentLine(type, name, attachment.data.size(), text);
+      if (attachmentText) AppendWords(std::move(attachment.data), type, {}, name, text);
+    }
+    if (message.problem != TnefProblem::kNone) {
+      Add(text, std::string(kTnefFault) + std::string(TnefProblemText(message.problem)) + "]");
+    }
+  }
+
+  void AddBody(std::string body, Pieces& text) {
+    if (HasWords(body)) bodySeen = true;
+    Add(text, std::move(body));
   }
 
   void AppendLeaf(GMimePart* part, Pieces& text) {
     GMimeObject* object = GMIME_OBJECT(part);
     bool attached = g_mime_part_is_attachment(part);
     if (!attached && TypeIs(object, "text", "plain")) {
-      Add(text, PartText(part));
+      AddBody(PartText(part), text);
     } else if (!attached && TypeIs(object, "text", "html")) {
-      Add(text, HtmlToText(PartText(part)));
+      AddBody(HtmlToText(PartText(part)), text);
+    } else if (IsTnefPart(object)) {
+      AppendTnef(part, text);
     } else {
       AppendAttachment(part, text);
     }
@@ -274,6 +359,14 @@ struct MailDecoder::Impl {
   }
 
   void AppendMessage(GMimeMessage* message, Pieces& text, int depth) {
+    // An attached message's body is its own: a TNEF part in it looks at it
+    // alone.
+    bool outerBodySeen = std::exchange(bodySeen, false);
+    AppendMessageParts(message, text, depth);
+    bodySeen = outerBodySeen;
+  }
+
+  void AppendMessageParts(GMimeMessage* message, Pieces& text, int depth) {
     std::vector<std::string> header;
     AppendHeader(message, header);
     std::string lines;
@@ -359,6 +452,7 @@ struct MailDecoder::Impl {
   DecodedMail Decode(std::string_view bytes) {
     DecodedMail mail;
     pending = &mail.pending;
+    bodySeen = false;
     if (attachmentText) attachmentText->NewMail();
     BorrowedStream stream(bytes);
     GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));

@@ -245,7 +245,9 @@ class Reader {
       return;
     }
     TnefAttachment* current = nullptr;
-    while (in.Left() > 0 && message.problem == TnefProblem::kNone) {
+    // A broken property or RTF leaves the rest readable: the attributes'
+    // own lengths keep them apart. The first fault is the one told.
+    while (in.Left() > 0) {
       uint8_t level = 0;
       uint32_t id = 0;
       uint32_t length = 0;
@@ -253,7 +255,7 @@ class Reader {
       uint16_t checksum = 0;
       if (!in.Read(level) || !in.Read(id) || !in.Read(length) || !in.Take(length, data) ||
           !in.Read(checksum)) {
-        message.problem = TnefProblem::kTruncated;
+        Fault(message, TnefProblem::kTruncated);
         break;
       }
       // The checksum is not compared: writers get it wrong where the data is
@@ -262,7 +264,7 @@ class Reader {
       if (level == kLevelAttachment) {
         if (current == nullptr || attribute == kAttachRendData) {
           if (attachments_ >= limits_.attachments) {
-            message.problem = TnefProblem::kTooMany;
+            Fault(message, TnefProblem::kTooMany);
             break;
           }
           ++attachments_;
@@ -276,6 +278,10 @@ class Reader {
   }
 
  private:
+  static void Fault(TnefMessage& message, TnefProblem problem) {
+    if (message.problem == TnefProblem::kNone) message.problem = problem;
+  }
+
   void Message(uint16_t attribute, std::string_view data, TnefMessage& message) {
     switch (attribute) {
       case kSubject:
@@ -322,14 +328,11 @@ class Reader {
           break;
       }
     });
-    if (!whole) message.problem = TnefProblem::kBadProperty;
+    if (!whole) Fault(message, TnefProblem::kBadProperty);
     if (!rtf.empty()) {
       LzfuResult result = DecompressRtf(rtf, limits_.rtfBytes, message.rtf);
-      if (result == LzfuResult::kTooLarge && message.problem == TnefProblem::kNone) {
-        message.problem = TnefProblem::kRtfTooLarge;
-      } else if (result == LzfuResult::kBroken && message.problem == TnefProblem::kNone) {
-        message.problem = TnefProblem::kBadRtf;
-      }
+      if (result == LzfuResult::kTooLarge) Fault(message, TnefProblem::kRtfTooLarge);
+      if (result == LzfuResult::kBroken) Fault(message, TnefProblem::kBadRtf);
     }
   }
 
@@ -379,7 +382,7 @@ class Reader {
           break;
       }
     });
-    if (!whole) message.problem = TnefProblem::kBadProperty;
+    if (!whole) Fault(message, TnefProblem::kBadProperty);
     if (!longName.empty()) {
       attachment.name = std::move(longName);
     } else if (attachment.name.empty()) {

@@ -156,6 +156,34 @@ TEST(AttachmentText, EachFormatGivesItsText) {
   }
 }
 
+// The files inside Outlook's winmail.dat are read as attachments are: a
+// real one from the tnef command's test data, holding a PDF, an HTML page
+// and a Word 97 document (which has no reader: its line only).
+TEST(AttachmentText, FilesInsideWinmailDatGiveTheirWords) {
+  std::string tnef = ReadFile(FixturePath("tnef/tnef/MAPI_ATTACH_DATA_OBJ.tnef"));
+  std::string text = Text(Mail({{tnef, "application/ms-tnef", "winmail.dat"}}));
+  EXPECT_THAT(text, HasSubstr("[添付ファイル] VIA_Nytt_1402.doc (application/octet-stream, 61952 "
+                              "bytes)\n[添付ファイル] VIA_Nytt_1402.pdf"));
+  EXPECT_THAT(text, HasSubstr("[添付ファイル] VIA_Nytt_1402.pdf (application/octet-stream, 213685 "
+                              "bytes)\nVIA Nytt 14 - 2002\n"));
+  EXPECT_THAT(text, HasSubstr("VIA Flyspesialisten ønsker den nye konkurransesituasjonen"));
+  EXPECT_THAT(text, HasSubstr("[添付ファイル] VIA_Nytt_14021.htm (application/octet-stream, 68919 "
+                              "bytes)\n"));
+  size_t page = text.find("VIA_Nytt_14021.htm");
+  EXPECT_NE(text.find("Konkurranse skaper dynamikk", page), std::string::npos);
+  // A mail whose only body is the RTF inside: read by the confined reader.
+  std::string rtf = ReadFile(FixturePath("tnef/ytnef/rtf.tnef"));
+  gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(rtf.data()), rtf.size());
+  std::string mail =
+      "From: a@example.jp\nSubject: s\nMIME-Version: 1.0\nContent-Type: application/ms-tnef\n"
+      "Content-Transfer-Encoding: base64\n\n";
+  mail += base64;
+  g_free(base64);
+  std::string record = Records({mail}, Options());
+  EXPECT_THAT(record, HasSubstr("(application/ms-tnef, 2445 bytes)\n\naafgag'alga'kgk\n"));
+  EXPECT_THAT(record, HasSubstr("\nrgtad\nadfhadhadhb\n-- Greg\nGreg Allen\n"));
+}
+
 // Attachments of no text kind, or that only claim one, give the line only.
 TEST(AttachmentText, OtherAttachmentsGiveTheLineOnly) {
   const Attachment cases[] = {
