@@ -6,8 +6,11 @@
 #include "extract/confined_extractor.h"
 #include "extract/read_confinement.h"
 #include "mime/mime_record_maker.h"
+#include "outlook/outlook_record_maker.h"
 
-std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
+namespace {
+
+std::unique_ptr<RecordMaker> MailRecordMaker(const CommandLine& line) {
   if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
   try {
     AttachmentTextOptions attachments;
@@ -18,6 +21,14 @@ std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
+}
+
+}  // namespace
+
+// Outlook's .msg files become the mails they stand for before either maker
+// sees them.
+std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
+  return std::make_unique<OutlookRecordMaker>(MailRecordMaker(line));
 }
 
 // Whether this kernel keeps the reader of attached documents from the

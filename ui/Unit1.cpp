@@ -16,6 +16,7 @@
 #include "conversion/run/run_conversion.h"
 #include "extract/confined_extractor.h"
 #include "mime/mime_record_maker.h"
+#include "outlook/outlook_record_maker.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/form_font.h"
@@ -60,7 +61,8 @@ TForm1::TForm1(FileChooser& chooser, Dialogs& dialogs, ProgramControl& program, 
       OpenDialog1(false, {QStringLiteral("メールファイル (*.wml)"),
                           QStringLiteral("テキストファイル (*.txt)"),
                           QStringLiteral("すべてのファイル (*)"),
-                          QStringLiteral("ＨＴＭＬファイル (*.htm *.html)"), kMboxFilter}),
+                          QStringLiteral("ＨＴＭＬファイル (*.htm *.html)"), kMboxFilter,
+                          QStringLiteral("Outlook のメッセージ (*.msg)")}),
       SaveDialog1(true,
                   {QStringLiteral("Queltaテキスト (*.ren)"), QStringLiteral("すべてのファイル (*)"),
                    QStringLiteral("テキストファイル (*.txt)")}),
@@ -112,7 +114,7 @@ void TForm1::Button1Click() {
   options.widthText = LocalBytes(ui->Edit3->text());
   options.recordFileName = ui->RadioButton1->isChecked();
   // The same record makers as mail2ren's, with or without --decode and
-  // --attachment-text.
+  // --attachment-text, Outlook's .msg files read as the mails they are.
   std::unique_ptr<RecordMaker> maker;
   if (ui->CheckBox7->isChecked()) {
     AttachmentTextOptions attachments;
@@ -123,6 +125,7 @@ void TForm1::Button1Click() {
   } else {
     maker = std::make_unique<DirectRecordMaker>(options);
   }
+  maker = std::make_unique<OutlookRecordMaker>(std::move(maker));
   MessageDialogView messages(dialogs_);
   running_ = true;
   auto ran = qScopeGuard([this] { running_ = false; });

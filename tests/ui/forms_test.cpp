@@ -318,8 +318,8 @@ TEST_F(FormsTest, DialogsRememberNameAndFilter) {
   EXPECT_FALSE(first.save);
   EXPECT_EQ(first.selectedFilter, QString::fromUtf8("メールファイル (*.wml)"));
   EXPECT_EQ(first.filters[3], QString::fromUtf8("ＨＴＭＬファイル (*.htm *.html)"));
-  EXPECT_EQ(first.filters.last(),
-            QString::fromUtf8("mbox ファイル（Thunderbird のフォルダなど） (*)"));
+  EXPECT_EQ(first.filters[4], QString::fromUtf8("mbox ファイル（Thunderbird のフォルダなど） (*)"));
+  EXPECT_EQ(first.filters.last(), QString::fromUtf8("Outlook のメッセージ (*.msg)"));
   EXPECT_EQ(chooser.questions[1].fileName, QString::fromStdString(dir / "B"));
   EXPECT_EQ(chooser.questions[1].selectedFilter, textFilter);
   EXPECT_TRUE(chooser.questions[2].save);
