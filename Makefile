@@ -101,9 +101,14 @@ screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs
 	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x1024x24" \
 	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*FirstShow*'
-	SCREENSHOT_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1280x800x24" \
-	  tests/ui/with-window-manager env QT_SCALE_FACTOR=2 \
-	  $(BUILD)/tests/ui_x11_tests --gtest_filter='*Fits*'
+	# The file dialogs open in a user's own folder of mails, not the build's.
+	home=/tmp/user; rm -rf $$home; mkdir -p $$home/メール; \
+	cp examples/*.wml $$home/メール/; \
+	cd $$home/メール && HOME=$$home SCREENSHOT_DIR=$(CURDIR)/docs \
+	  xvfb-run -a -s "-screen 0 1280x800x24" \
+	  $(CURDIR)/tests/ui/with-window-manager env QT_SCALE_FACTOR=2 \
+	  $(abspath $(BUILD))/tests/ui_x11_tests --gtest_filter='*Fits*'; \
+	status=$$?; rm -rf $$home; exit $$status
 	$(MAKE) windows
 	for dpi in 96 192; do \
 	  pictures=$(abspath $(BUILD)-win)/pictures; rm -rf $$pictures; mkdir -p $$pictures; \

@@ -58,6 +58,7 @@ void TForm2::LoadHelp(const std::string& path) {
   if (!StreamHelpText(box, std::string_view(bytes.data.get(), bytes.size))) {
     throw std::runtime_error("ｽﾄﾘｰﾑからの読み込みに失敗しました");
   }
+  UseFormFontWhereMissing(box);
   // The box wrapped the text to its width before the scroll bar took its
   // part: wrapped again, to the width left beside the bar.
   RECT place;

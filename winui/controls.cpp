@@ -2,6 +2,7 @@
 #include "winui/controls.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include <tuple>
 
@@ -100,6 +101,19 @@ HFONT UseFormFont(HWND form) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   return font;
+}
+
+void UseFormFontWhereMissing(HWND richText) {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  SendMessageW(richText, EM_SETSEL, 0, 1);
+  SendMessageW(richText, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(richText, EM_SETSEL, 0, 0);
+  if (!JapaneseFont(format.szFaceName).empty()) return;
+  format.dwMask = CFM_FACE | CFM_CHARSET;
+  lstrcpynW(format.szFaceName, FormFontFace().c_str(), LF_FACESIZE);
+  format.bCharSet = SHIFTJIS_CHARSET;
+  SendMessageW(richText, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
 }
 
 SIZE TextSize(HWND control) {

@@ -24,6 +24,12 @@ HFONT FormFont(HWND window, int pixels, bool bold);
 // names; the caller deletes the font after the form.
 HFONT UseFormFont(HWND form);
 
+// A rich-text box's text in the forms' font where the font its document
+// names does not draw Japanese and Latin text on this system (Wine's stand-in
+// for a missing "ＭＳ Ｐゴシック" has no Latin letters); sizes and weights
+// stay the document's.
+void UseFormFontWhereMissing(HWND richText);
+
 // A label's caption as drawn in its font, and the label made that size: a
 // label's width follows its caption in whatever font the system gave it.
 SIZE TextSize(HWND control);

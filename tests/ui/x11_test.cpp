@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -47,6 +48,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/frame_extents.h"
+#include "ui/qt_translation.h"
 #include "ui/screen_colormap.h"
 #include "ui/screen_fit.h"
 #include "ui/server_time.h"
@@ -634,6 +636,11 @@ class BusyCores {
 // from start to start; they are checked to fit.)
 std::map<std::string, QRect> StartAndShowEveryWindow(bool keepShots) {
   std::map<std::string, QRect> frames;
+  // The pictures show Qt's dialogs as a Japanese user sees them.
+  QtTexts japanese;
+  if (keepShots && getenv("SCREENSHOT_DIR") != nullptr) {
+    InstallQtTranslation(japanese, QLocale(QStringLiteral("ja_JP")));
+  }
   QtFileChooser chooser;
   MessageBoxDialogs dialogs;
   RecordedEnd program;

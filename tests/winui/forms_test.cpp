@@ -265,11 +265,17 @@ TEST_F(Forms, EveryFormFitsTheWorkArea) {
 // With SCREENSHOT_DIR set, the forms as a user sees them, for the
 // documentation: the main form, the progress form after a run, help.
 TEST_F(Forms, Pictures) {
-  const char* folder = getenv("SCREENSHOT_DIR");
-  if (folder == nullptr) GTEST_SKIP() << "SCREENSHOT_DIR not set";
-  std::string prefix = "Z:" + WindowsPath(folder) + "\\windows-";
-  TempDir dir;
-  Choose({WindowsPath(FixturePath("worked_example.wml"))}, dir / "out.ren");
+  const char* pictures = getenv("SCREENSHOT_DIR");
+  if (pictures == nullptr) GTEST_SKIP() << "SCREENSHOT_DIR not set";
+  std::string prefix = "Z:" + WindowsPath(pictures) + "\\windows-";
+  // The mails of a user's own folder, not the build's paths.
+  const std::string folder = "C:\\users\\Public\\Documents\\メール";
+  const std::string mail = folder + "\\0001.wml";
+  const std::string output = folder + "\\メール.ren";
+  CreateDirectoryW(Wide(folder).c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW(Wide(WindowsPath(FixturePath("worked_example.wml"))).c_str(),
+                        Wide(mail).c_str(), FALSE));
+  Choose({mail}, output);
   Click(Form1->window, TForm1_Button1);
   Click(Form1->window, TForm1_Button3);
   for (auto [form, name] :
@@ -292,6 +298,9 @@ TEST_F(Forms, Pictures) {
     }
     EXPECT_TRUE(SaveWindowPicture(form, prefix + name + ".bmp")) << name;
   }
+  DeleteFileW(Wide(output).c_str());
+  DeleteFileW(Wide(mail).c_str());
+  RemoveDirectoryW(Wide(folder).c_str());
 }
 
 // Every label shows its whole caption, measured here line by line in the
@@ -626,6 +635,36 @@ TEST_F(Forms, HelpWrapsWithinTheBoxOnFirstShow) {
     if (start.y == end.y) rightmost = std::max(rightmost, end.x);
   }
   EXPECT_LE(rightmost, client.right);
+}
+
+// The help's title, "Queltaにラブレター ヘルプ", in a font that has its
+// letters: the document names "ＭＳ Ｐゴシック", whose stand-in on a system
+// without it drew boxes for "Quelta".
+TEST_F(Forms, HelpDrawsItsLettersAndKana) {
+  Click(Form1->window, TForm1_Button3);
+  ASSERT_THAT(dialogs.errors, ElementsAre());
+  HWND box = GetDlgItem(Form2->window, TForm2_RichEdit1);
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  SendMessageW(box, EM_SETSEL, 0, 6);
+  SendMessageW(box, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SendMessageW(box, EM_SETSEL, 0, 0);
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, format.bCharSet, 0, 0, 0,
+                           0, format.szFaceName);
+  HGDIOBJ old = SelectObject(screen, font);
+  const std::wstring title = L"Queltaにラブレター ヘルプ";
+  std::vector<WORD> glyphs(title.size());
+  GetGlyphIndicesW(screen, title.c_str(), static_cast<int>(title.size()), glyphs.data(),
+                   GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  for (size_t at = 0; at < title.size(); ++at) {
+    if (title[at] != L' ') {
+      EXPECT_NE(glyphs[at], 0xFFFF) << Utf8(format.szFaceName) << " at " << at;
+    }
+  }
 }
 
 // The program's version information, as Explorer shows it: its Japanese
