@@ -98,6 +98,14 @@ TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
       {"attachment_rfc2231.eml",
        {"\nPlease see the file.\n[添付ファイル] 会議資料.pdf (application/pdf, 265 bytes)\n"},
        {"PDF-1.4"}},
+      // Outlook's winmail.dat: the files inside listed, the body inside for
+      // the empty one.
+      {"winmail.eml",
+       {"\n[添付ファイル] winmail.dat (application/ms-tnef, 316 bytes)\n本文です。\n"
+        "[添付ファイル] 報告書.txt (text/plain, 6 bytes)\n",
+        "\n[添付ファイル] winmail.dat (application/ms-tnef, 98184 bytes)\n"
+        "[添付ファイル] zappa_av1.jpg (application/octet-stream, 2937 bytes)\n"},
+       {"eJ8+"}},
       {"forwarded.eml", {"\nSee below.\n", "\nSubject: 元のメール\n", "\n転送される本文\n"}, {}},
       {"sjis_header.eml",
        {"#KSubject: 請求書について\n", "#KFrom: 経理 <keiri@example.jp>\n",

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The TNEF reader on real winmail.dat files (the test data of ytnef and of
 // the tnef command, which lists the same files) and on broken streams made
-// by tests/fixtures/tnef/make_bad.py.
+// by tests/fixtures/tnef/make_fixtures.py.
 #include "tnef/tnef_reader.h"
 
 #include <gmock/gmock.h>
