@@ -101,7 +101,7 @@ TEST(MimeRecordMaker, DecodesEveryShapeOfMail) {
       // Outlook's winmail.dat: the files inside listed, the body inside for
       // the empty one.
       {"winmail.eml",
-       {"\n[添付ファイル] winmail.dat (application/ms-tnef, 316 bytes)\n本文です。\n"
+       {"\n[添付ファイル] winmail.dat (application/ms-tnef, 356 bytes)\n本文です。\n"
         "[添付ファイル] 報告書.txt (text/plain, 6 bytes)\n",
         "\n[添付ファイル] winmail.dat (application/ms-tnef, 98184 bytes)\n"
         "[添付ファイル] zappa_av1.jpg (application/octet-stream, 2937 bytes)\n"},

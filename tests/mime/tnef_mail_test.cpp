@@ -94,7 +94,7 @@ TEST(TnefMail, TheBodyInsideStandsInForAnEmptyOne) {
   const std::string files =
       "[添付ファイル] 報告書.txt (text/plain, 6 bytes)\n"
       "[添付ファイル] data.bin (application/octet-stream, 3 bytes)\n#E\n\n";
-  const std::string line = "[添付ファイル] winmail.dat (application/ms-tnef, 316 bytes)\n";
+  const std::string line = "[添付ファイル] winmail.dat (application/ms-tnef, 356 bytes)\n";
   EXPECT_EQ(Text(Mail(nullptr, {{sound, "application/ms-tnef", "winmail.dat"}})),
             line + "本文です。\n" + files);
   // White space is no body.
@@ -136,6 +136,7 @@ TEST(TnefMail, ABrokenOneSaysWhyAndNothingElseIsLost) {
   const Case cases[] = {
       {"bad/cut.tnef",
        "本文です。\n[添付ファイル] 報告書.txt (text/plain, 6 bytes)\n"
+       "[添付ファイル] data.bin (application/octet-stream, 0 bytes)\n"
        "[添付ファイルの中身を読み切れません: TNEF が途中で切れています]\n"},
       {"bad/not_tnef.tnef", "[添付ファイルの中身を読み切れません: TNEF ではありません]\n"},
       {"bad/lying_value_length.tnef",

@@ -136,7 +136,7 @@ struct BadCase {
 TEST(TnefReader, BrokenStreamsKeepWhatCanBeRead) {
   const BadCase cases[] = {
       {"bad/not_tnef.tnef", TnefProblem::kNotTnef, {}},
-      {"bad/cut.tnef", TnefProblem::kTruncated, {{"報告書.txt", 6}}},
+      {"bad/cut.tnef", TnefProblem::kTruncated, {{"報告書.txt", 6}, {"data.bin", 0}}},
       {"bad/lying_length.tnef", TnefProblem::kTruncated, {{"報告書.txt", 6}, {"data.bin", 0}}},
       // Attributes keep their own lengths: a bad property list spoils its
       // attribute only.
