@@ -107,24 +107,67 @@ TEST(TnefMail, TheBodyInsideStandsInForAnEmptyOne) {
       Text(Mail(nullptr, {{Tnef("tnef/body.tnef"), "application/ms-tnef", "winmail.dat"}}));
   EXPECT_THAT(html, HasSubstr("\nTHE BILL OF RIGHTS\nAmendments 1-10 of the Constitution\n"));
   EXPECT_THAT(html, Not(HasSubstr("<DIV>")));
+  // RTF alone is read only with the attached documents' reader: here the
+  // line alone.
+  EXPECT_EQ(Text(Mail(nullptr, {{Tnef("ytnef/rtf.tnef"), "application/ms-tnef", "winmail.dat"}})),
+            "[添付ファイル] winmail.dat (application/ms-tnef, 2445 bytes)\n#E\n\n");
+  // 8-bit text in the internet code page's Windows one.
+  EXPECT_THAT(Text(Mail(nullptr, {{Tnef("bad/internet_codepage.tnef"), "application/ms-tnef",
+                                   "winmail.dat"}})),
+              HasSubstr(" bytes)\n本文\n#E"));
   // Text in the message's code page (1251).
   EXPECT_THAT(
       Text(Mail(nullptr, {{Tnef("tnef/triples.tnef"), "application/ms-tnef", "winmail.dat"}})),
       HasSubstr("\nSample description\n"));
 }
 
+// An attached mail's body is its own: its winmail.dat looks at it alone,
+// and the outer mail's after it at the outer one.
+TEST(TnefMail, EachMessageHasABodyOfItsOwn) {
+  std::string sound = Base64(Tnef("bad/sound.tnef"));
+  auto inner = [&sound](const char* body) {
+    return std::string(
+               "--b\nContent-Type: message/rfc822\n\nSubject: inner\nMIME-Version: 1.0\n"
+               "Content-Type: multipart/mixed; boundary=\"i\"\n\n--i\nContent-Type: "
+               "text/plain\n\n") +
+           body +
+           "\n--i\nContent-Type: application/ms-tnef\nContent-Transfer-Encoding: base64\n\n" +
+           sound + "\n--i--\n";
+  };
+  std::string head =
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\n";
+  std::string outerText = "--b\nContent-Type: text/plain\n\nouter words\n";
+  // The outer mail has words, the inner one none.
+  std::string text = Text(head + outerText + inner("") + "--b--\n");
+  EXPECT_THAT(text, HasSubstr("outer words\n"));
+  EXPECT_THAT(text, HasSubstr("本文です。\n"));
+  // The inner one has words, the outer one none: the outer winmail.dat's
+  // body stands in after it.
+  std::string outerTnef =
+      "--b\nContent-Type: application/ms-tnef\nContent-Transfer-Encoding: base64\n\n" + sound +
+      "\n";
+  text = Text(head + inner("inner words") + outerTnef + "--b--\n");
+  size_t innerWords = text.find("inner words\n");
+  ASSERT_NE(innerWords, std::string::npos);
+  EXPECT_EQ(text.find("本文です。"), text.rfind("本文です。"));
+  EXPECT_GT(text.find("本文です。"), innerWords);
+}
+
 TEST(TnefMail, AttachedMessagesInsideGiveTheirSubjectsAndFiles) {
   std::string text =
       Text(Mail("x", {{Tnef("bad/deep.tnef"), "application/ms-tnef", "winmail.dat"}}));
   EXPECT_THAT(text, HasSubstr("[添付ファイル] level1.txt (application/octet-stream, 7 bytes)\n"
-                              "[添付ファイル] (message/rfc822, 2053 bytes)\n"
+                              "[添付ファイル] (message/rfc822, 2373 bytes)\n"
                               "Subject: level 2\n"
+                              "body of level 2\n"
                               "[添付ファイル] level2.txt (application/octet-stream, 7 bytes)\n"));
-  EXPECT_THAT(text, HasSubstr("Subject: level 9\n[添付ファイル] level9.txt"));
+  EXPECT_THAT(text, HasSubstr("Subject: level 9\nbody of level 9\n[添付ファイル] level9.txt"));
+  // The outer mail has words of its own.
+  EXPECT_THAT(text, Not(HasSubstr("body of level 1")));
   EXPECT_THAT(
       text,
       HasSubstr(
-          "[添付ファイル] (message/rfc822, 519 bytes)\n"
+          "[添付ファイル] (message/rfc822, 615 bytes)\n"
           "[添付ファイルの中身を読み切れません: 添付されたメッセージの入れ子が深すぎます]\n"));
 }
 

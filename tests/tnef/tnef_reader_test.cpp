@@ -127,6 +127,22 @@ TEST(TnefReader, TextKeepsItsCodePageOrIsUtf8) {
   EXPECT_EQ(message.attachments[1].data, std::string("\0\1\2", 3));
 }
 
+TEST(TnefReader, UnicodeTextOfEveryLengthAndTheCodePageThatCounts) {
+  TnefMessage message = ReadTnef(Fixture("bad/strings.tnef"));
+  ASSERT_EQ(message.problem, TnefProblem::kNone);
+  // A surrogate pair is one character, a lone one U+FFFD; a NUL ends it.
+  EXPECT_EQ(message.subject.bytes, "Aé日😀\uFFFDB");
+  // The message's code page over the stream's and the internet one.
+  EXPECT_EQ(message.codepage, 932u);
+  ASSERT_EQ(message.attachments.size(), 1u);
+  EXPECT_EQ(message.attachments[0].name.bytes, "TITLE.TXT");
+  // Only the internet code page given: it is the text's.
+  TnefMessage internet = ReadTnef(Fixture("bad/internet_codepage.tnef"));
+  EXPECT_EQ(internet.codepage, 50220u);
+  EXPECT_EQ(CodepageCharset(internet.codepage), "CP932");
+  EXPECT_EQ(internet.body.bytes, "\x96\x7b\x95\xb6");
+}
+
 struct BadCase {
   const char* file;
   TnefProblem problem;
