@@ -125,3 +125,4 @@ bench: all
 	scripts/install-deps bench
 	bench/run $(BUILD)/cli/mail2ren
 	bench/attachments $(BUILD)/cli/mail2ren
+	bench/msg $(BUILD)/cli/mail2ren

@@ -341,30 +341,87 @@ Part TextPart(std::string_view subtype, std::string_view utf8) {
           CrlfText(utf8)};
 }
 
-// What other items than mail say, field by field: appointments (start,
-// end), contacts (names, company, phones, addresses), tasks (start, due),
-// notes (their text alone).
-std::string ItemFields(const Properties& properties, std::string_view itemClass) {
+// The property sets of named properties (MS-OXPROPS), as the GUID
+// stream holds them (the first three fields little-endian).
+constexpr std::string_view kAppointmentSet{
+    "\x02\x20\x06\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16};
+constexpr std::string_view kTaskSet{
+    "\x03\x20\x06\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16};
+constexpr std::string_view kAddressSet{
+    "\x04\x20\x06\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16};
+
+// The identifiers a message gives its named properties (an appointment's
+// location, a task's due date): the root's __nameid_version1.0 maps each
+// (property set, number) to 0x8000 and up, for attached messages too.
+class NamedProperties {
+ public:
+  explicit NamedProperties(const Storage& root) {
+    auto folder = root.Folder("__nameid_version1.0");
+    if (!folder) return;
+    sets_ = folder->Stream(std::string(kValuePrefix) + "00020102").value_or("");
+    entries_ = folder->Stream(std::string(kValuePrefix) + "00030102").value_or("");
+  }
+
+  std::optional<uint16_t> Id(std::string_view set, uint32_t number) const {
+    for (size_t at = 0; at + 8 <= entries_.size(); at += 8) {
+      auto* entry = reinterpret_cast<const uint8_t*>(entries_.data() + at);
+      uint32_t kindAndSet = uint32_t(Le(entry + 4, 2));
+      if (Le(entry, 4) != number || (kindAndSet & 1) != 0) continue;
+      // Sets 1 and 2 are PS_MAPI and PS_PUBLIC_STRINGS, the others are
+      // entries of the GUID stream from 3 on.
+      size_t index = kindAndSet >> 1;
+      if (index < 3 || (index - 3) * 16 + 16 > sets_.size()) continue;
+      if (std::string_view(sets_).substr((index - 3) * 16, 16) != set) continue;
+      return uint16_t(0x8000 + Le(entry + 6, 2));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::string sets_;
+  std::string entries_;
+};
+
+// What other items than mail say, field by field: appointments (location,
+// start, end), tasks (start, due), contacts (names, company, phones,
+// addresses, e-mail), notes (their text alone).
+std::string ItemFields(const Properties& properties, const NamedProperties& named,
+                       std::string_view itemClass) {
   std::string text;
   auto line = [&](std::string_view label, const std::string& value) {
     if (!value.empty()) text += std::string(label) + ": " + value + "\r\n";
   };
-  auto time = [&](uint16_t id) {
-    auto value = properties.Time(id);
+  auto time = [&](std::optional<uint16_t> id) {
+    auto value = id ? properties.Time(*id) : std::nullopt;
     return value ? MailDate(*value) : std::string();
   };
-  if (itemClass.starts_with("IPM.Appointment") || itemClass.starts_with("IPM.Task")) {
-    line("Start", time(kStartDate));
-    line("End", time(kEndDate));
+  auto text_of = [&](std::optional<uint16_t> id) {
+    return id ? properties.String(*id).value_or("") : std::string();
+  };
+  if (itemClass.starts_with("IPM.Appointment")) {
+    line("Location", text_of(named.Id(kAppointmentSet, 0x8208)));
+    std::string start = time(named.Id(kAppointmentSet, 0x820D));
+    std::string end = time(named.Id(kAppointmentSet, 0x820E));
+    line("Start", start.empty() ? time(kStartDate) : start);
+    line("End", end.empty() ? time(kEndDate) : end);
+  } else if (itemClass.starts_with("IPM.Task")) {
+    std::string start = time(named.Id(kTaskSet, 0x8104));
+    line("Start", start.empty() ? time(kStartDate) : start);
+    line("Due", time(named.Id(kTaskSet, 0x8105)));
   } else if (itemClass.starts_with("IPM.Contact")) {
     static constexpr std::pair<const char*, uint16_t> kContact[] = {
         {"Name", kDisplayName},   {"Company", 0x3A16},        {"Department", 0x3A18},
         {"Title", 0x3A17},        {"Business phone", 0x3A08}, {"Home phone", 0x3A09},
         {"Mobile phone", 0x3A1C}, {"Business fax", 0x3A24},   {"Address", 0x3A15},
         {"Street", 0x3A29},       {"City", 0x3A27},           {"Postal code", 0x3A2A},
-        {"Country", 0x3A26},      {"E-mail", kEmailAddress},  {"Web page", 0x3A51},
+        {"Country", 0x3A26},      {"Web page", 0x3A51},
     };
     for (const auto& [label, id] : kContact) line(label, properties.String(id).value_or(""));
+    std::string work = text_of(named.Id(kAddressSet, 0x801B));
+    if (work != properties.String(0x3A15).value_or("")) line("Work address", work);
+    for (uint32_t email : {0x8083u, 0x8093u, 0x80A3u}) {
+      line("E-mail", text_of(named.Id(kAddressSet, email)));
+    }
   }
   return text;
 }
@@ -411,6 +468,8 @@ std::string TransportHeaders(std::string_view kept) {
 
 class MessageWriter {
  public:
+  explicit MessageWriter(const Storage& root) : named_(root) {}
+
   std::string Message(const Storage& storage, size_t header, int depth, int codePage) {
     if (depth > kMaxDepth) throw MsgError("attached messages nested too deeply");
     Properties properties(storage, header, codePage);
@@ -511,7 +570,7 @@ class MessageWriter {
       }
     }
     if (IsOtherItem(itemClass)) {
-      std::string fields = ItemFields(properties, itemClass);
+      std::string fields = ItemFields(properties, named_, itemClass);
       text = fields + (fields.empty() || !text ? "" : "\r\n") + text.value_or("");
     }
     std::vector<Part> parts;
@@ -560,6 +619,8 @@ class MessageWriter {
     part.body = Base64Lines(properties.Binary(kAttachData).value_or(""));
     return part;
   }
+
+  NamedProperties named_;
 };
 
 }  // namespace
@@ -574,5 +635,5 @@ std::optional<std::string> MessageOfMsg(std::string_view bytes) {
     if (name == kPropertyStream || name.starts_with(kValuePrefix)) message = true;
   }
   if (!message) return std::nullopt;
-  return MessageWriter().Message(root, kTopHeader, 0, 1252);
+  return MessageWriter(root).Message(root, kTopHeader, 0, 1252);
 }

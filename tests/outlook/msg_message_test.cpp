@@ -20,6 +20,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 std::string Made(const std::string& name) { return ReadFile(FixturePath("outlook/made/" + name)); }
+std::string Fixture(const std::string& name) { return ReadFile(FixturePath("outlook/" + name)); }
 
 std::string Le32(uint32_t value) {
   std::string bytes;
@@ -186,7 +187,7 @@ TEST(MessageOfMsg, RebuildsTheMessage) {
     std::vector<std::string> lacks;
   };
   const Case cases[] = {
-      {"japanese_unicode.msg",
+      {"made/japanese_unicode.msg",
        {"From: =?UTF-8?B?5bGx55SwIOWkqumDjg==?= <taro@example.jp>\r\n",
         "Date: Mon, 7 Dec 2026 09:00:00 +0000\r\n",
         "To: =?UTF-8?B?5L2Q6JekIOiKseWtkA==?= <hanako@example.jp>\r\n",
@@ -196,27 +197,51 @@ TEST(MessageOfMsg, RebuildsTheMessage) {
         "Content-Type: text/plain; name*=UTF-8''%E8%AD%B0%E4%BA%8B%E9%8C%B2.txt\r\n",
         "6K2w5LqL6YyyDQrkuIDjgIHkuojnrpcNCg==\r\n"},
        {"/O=", "GIJIRO"}},
-      {"rtf_html.msg",
+      {"made/rtf_html.msg",
        {"Content-Type: text/html; charset=utf-8",
         "\r\n\r\n<html><body><p>Café menu</p><p>Soup {of the day}</p></body></html>"},
        {"text/plain", "htmlrtf", "multipart"}},
-      {"rtf_plain.msg",
+      {"made/rtf_plain.msg",
        {"Content-Type: text/plain; charset=utf-8", "Plain RTF body\r\nSecond paragraph with 日本"},
        {"text/html", "\\par"}},
-      {"embedded.msg",
+      {"made/embedded.msg",
        {"Content-Type: message/rfc822\r\nContent-Disposition: attachment; filename=\"level 1.msg\"",
         "Subject: Level 3\r\n", "Words of level 3."},
        {"Level 4"}},
-      {"note.msg", {"Subject: Buy milk\r\n", "Buy milk on the way home"}, {}},
-      {"lying_property_sizes.msg", {"Subject: Lying sizes\r\n", "\r\n\r\nSizes lie"}, {}},
-      {"twelve_kib_attachment.msg",
+      {"made/note.msg", {"Subject: Buy milk\r\n", "Buy milk on the way home"}, {}},
+      {"made/lying_property_sizes.msg", {"Subject: Lying sizes\r\n", "\r\n\r\nSizes lie"}, {}},
+      {"made/twelve_kib_attachment.msg",
        {"Content-Type: application/octet-stream; name=\"report.bin\"\r\nContent-Disposition: "
         "attachment; "
         "filename=\"report.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQF"},
        {}},
+      // Real items of other classes, from POI's test data: their fields
+      // come first in the text.
+      {"poi/msgClassAppointment.msg",
+       {"\r\n\r\nLocation: under lazy dog\r\nStart: Tue, 28 Feb 2017 18:30:00 +0000\r\n"
+        "End: Tue, 28 Feb 2017 19:00:00 +0000\r\n\r\nThis is a meeting"},
+       {}},
+      {"poi/msgClassTask.msg",
+       {"\r\n\r\nStart: Sun, 19 Feb 2017 00:00:00 +0000\r\nDue: Fri, 10 Mar 2017 00:00:00 "
+        "+0000\r\n\r\n"
+        "Quick brown fox must"},
+       {"End:"}},
+      {"poi/msgClassContact.msg",
+       {"\r\n\r\nName: Dr Quick Brown Fox Jr\r\nCompany: Fence Co\r\nTitle: Jumper\r\n",
+        "Mobile phone: (456) 789-0123\r\n", "E-mail: quickbrown@gmail.com\r\n\r\nThis was one"},
+       {"Work address"}},
+      {"poi/msgClassStickyNote.msg",
+       {"Subject: This is a note about the quick brown fox\r\n", "8bit\r\n\r\nThis is a note"},
+       {"Start:", "From:"}},
+      // A mail: no fields, its transport headers without the line before
+      // them that is no field.
+      {"poi/outlook_30_msg.msg",
+       {"x-mimeole: Produced By Microsoft Exchange V6.5\r\n",
+        "MIME-Version: 1.0\r\nContent-Type: multipart/alternative"},
+       {"Microsoft Mail Internet Headers", "Start:"}},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> message = MessageOfMsg(Made(c.file));
+    std::optional<std::string> message = MessageOfMsg(Fixture(c.file));
     ASSERT_TRUE(message.has_value()) << c.file;
     for (const std::string& text : c.holds) EXPECT_THAT(*message, HasSubstr(text)) << c.file;
     for (const std::string& text : c.lacks) EXPECT_THAT(*message, Not(HasSubstr(text))) << c.file;
