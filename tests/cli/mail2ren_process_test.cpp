@@ -477,6 +477,41 @@ TEST_F(Mail2renTest, StoreAndDecodeErrors) {
   EXPECT_THAT(dir.Names(), ElementsAre("A", "B", "C", "folder", "out.ren"));
 }
 
+// An Outlook .msg, known by its content whatever its name, is the mail it
+// stands for in both modes, named or met in a folder; a broken one is an
+// input that cannot be read, in the user's language.
+TEST_F(Mail2renTest, OutlookMessages) {
+  ASSERT_EQ(mkdir((dir / "saved").c_str(), 0755), 0);
+  WriteFile(dir / "saved/note.wml", ReadFile(FixturePath("outlook/made/note.msg")));
+  WriteFile(dir / "saved/report.msg",
+            ReadFile(FixturePath("outlook/made/twelve_kib_attachment.msg")));
+  for (const char* mode : {"", "--decode"}) {
+    std::vector<std::string> args = {"-q", "-r", "-o", dir / "out.ren", dir / "saved"};
+    if (*mode) args.insert(args.begin(), {mode, "--charset", "UTF-8"});
+    ProcessResult result = Mail2ren(args);
+    ASSERT_EQ(result.status, 0) << mode << result.err;
+    std::string out = ReadFile(dir / "out.ren");
+    EXPECT_THAT(out,
+                HasSubstr("#S\r\n#KSubject: Buy milk\r\n#KFrom: Ann Example <ann@example.org>\r\n"
+                          "#KDate: Mon, 7 Dec 2026 09:00:00 +0000\r\n#T Buy milk\r\n"))
+        << mode;
+    EXPECT_THAT(out, HasSubstr("\r\nBuy milk on the way home\r\n#E\r\n")) << mode;
+    EXPECT_THAT(out, HasSubstr("#T Attached report\r\n")) << mode;
+    EXPECT_THAT(
+        out, HasSubstr(*mode ? "[添付ファイル] report.bin (application/octet-stream, 12288 bytes)"
+                             : "filename=\"report.bin\"\r\nContent-Transfer-Encoding: base64"))
+        << mode;
+  }
+  WriteFile(dir / "out.ren", "earlier");
+  WriteFile(dir / "cut.msg", ReadFile(FixturePath("outlook/made/truncated.msg")));
+  ProcessResult result = Mail2ren({"-q", "-o", dir / "out.ren", dir / "A", dir / "cut.msg"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err,
+              HasSubstr("開けないファイルがあります。 " + dir / "cut.msg" +
+                        ": Outlook のメッセージとして読めません: broken compound file"));
+  EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+}
+
 TEST_F(Mail2renTest, DecodeWritesTheOutputCharset) {
   WriteFile(dir / "m", "Subject: =?UTF-8?B?5Lya6K2w?=\n\nbody\n");
   ProcessResult result = Mail2ren({"-q", "--decode", "-o", dir / "out.ren", dir / "m"});
