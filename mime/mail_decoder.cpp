@@ -244,7 +244,8 @@ struct MailDecoder::Impl {
                             Pieces& text) {
     std::string line(kAttachment);
     if (!name.empty()) line += OneLine(name) + " ";
-    line += "(" + charsets.ToUtf8(type) + ", " + std::to_string(size) + " bytes)";
+    // A type from inside winmail.dat is the sender's bytes, line breaks and all.
+    line += "(" + OneLine(charsets.ToUtf8(type)) + ", " + std::to_string(size) + " bytes)";
     Add(text, std::move(line));
   }
 

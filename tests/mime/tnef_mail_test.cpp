@@ -182,6 +182,10 @@ TEST(TnefMail, ABrokenOneSaysWhyAndNothingElseIsLost) {
        "[添付ファイル] data.bin (application/octet-stream, 0 bytes)\n"
        "[添付ファイルの中身を読み切れません: TNEF が途中で切れています]\n"},
       {"bad/not_tnef.tnef", "[添付ファイルの中身を読み切れません: TNEF ではありません]\n"},
+      // A declared type with line breaks stays on its line.
+      {"bad/broken_type.tnef",
+       "本文です。\n[添付ファイル] 報告書.txt (text/plain, 6 bytes)\n"
+       "[添付ファイル] data.bin (text/plain  #E , 3 bytes)\n"},
       {"bad/lying_value_length.tnef",
        "本文です。\n[添付ファイル] REPORT.TXT (application/octet-stream, 6 bytes)\n"
        "[添付ファイル] data.bin (application/octet-stream, 3 bytes)\n"
