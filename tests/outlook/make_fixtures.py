@@ -94,7 +94,9 @@ def message(storage, props, recipients=(), attachments=()):
         folder.close()
     for number, (attachment, inner) in enumerate(attachments):
         folder = storage.new_child("__attach_version1.0_#%08X" % number, True)
-        attachment.write(folder)
+        # None: a storage with nothing in it, which still is an attachment.
+        if attachment is not None:
+            attachment.write(folder)
         if inner is not None:
             data = folder.new_child("__substg1.0_3701000D", True)
             inner(data)
@@ -243,8 +245,10 @@ def main():
     blob.add(0x3705, LONG, 1)
     blob.text(0x3707, "report.bin", None)
     blob.add(0x3701, BINARY, bytes(range(256)) * 48)
+    blob.text(0x3712, "report@example.org", None)
     good = save("twelve_kib_attachment.msg",
-                simple("Attached report", body="See the report.", attachments=[(blob, None)]))
+                simple("Attached report", body="See the report.",
+                       attachments=[(blob, None), (None, None)]))
     # Property sizes that lie: the streams are read as they are.
     save("lying_property_sizes.msg", simple("Lying sizes", body="Sizes lie", claim=0x7FFFFFFF))
 

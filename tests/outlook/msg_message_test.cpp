@@ -90,7 +90,12 @@ TEST(HtmlInRtf, GivesBackTheWrappedHtml) {
        "b}",
        "<b>a\tb"},
       {"{\\rtf1\\fromhtml1 a\\par b\\line c}", "a\r\nb\r\nc"},
+      // A backslash before a line end is a paragraph; other symbols (an
+      // optional hyphen) are nothing.
+      {"{\\rtf1\\fromhtml1 a\\-b\\\nc\\\rd}", "ab\r\nc\r\nd"},
       {"{\\rtf1\\fromhtml1 \\uc2\\u26085\\'93\\'fa.}", "日."},
+      // Hex digits of either case; what is no escape stays text.
+      {"{\\rtf1\\ansi\\ansicpg1252\\fromhtml1 \\'E9\\'e9 a\\'zzb\\'G1}", "éé azzbG1"},
   };
   for (const Case& c : cases) {
     auto html = HtmlInRtf(c.rtf);
@@ -98,7 +103,13 @@ TEST(HtmlInRtf, GivesBackTheWrappedHtml) {
     EXPECT_EQ(*html, c.html) << c.rtf;
   }
   EXPECT_FALSE(HtmlInRtf("{\\rtf1\\ansi plain}").has_value());
-  EXPECT_FALSE(HtmlInRtf("{\\rtf1 " + std::string(2000, 'x') + "\\fromhtml1}").has_value());
+  // The mark counts within the document's first 1024 bytes.
+  EXPECT_TRUE(HtmlInRtf("{\\rtf1 " + std::string(1017, 'x') + "\\fromhtml1}").has_value());
+  EXPECT_FALSE(HtmlInRtf("{\\rtf1 " + std::string(1018, 'x') + "\\fromhtml1}").has_value());
+  // A backslash that ends the bytes ends the reading: what lies past the
+  // end is never read.
+  std::string cut = "{\\rtf1\\fromhtml1 ab\\{";
+  EXPECT_EQ(HtmlInRtf(std::string_view(cut).substr(0, cut.size() - 1)), "ab");
 }
 
 TEST(TextOfRtf, ParagraphsAreLines) {
@@ -213,7 +224,11 @@ TEST(MessageOfMsg, RebuildsTheMessage) {
       {"made/twelve_kib_attachment.msg",
        {"Content-Type: application/octet-stream; name=\"report.bin\"\r\nContent-Disposition: "
         "attachment; "
-        "filename=\"report.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQF"},
+        "filename=\"report.bin\"\r\nContent-Transfer-Encoding: base64\r\nContent-ID: "
+        "<report@example.org>\r\n\r\nAAECAwQF",
+        // An attachment storage with nothing in it is an attachment still.
+        "Content-Type: application/octet-stream\r\nContent-Disposition: attachment\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n--"},
        {}},
       // Real items of other classes, from POI's test data: their fields
       // come first in the text.
