@@ -968,6 +968,8 @@ TEST_F(FormsTest, WindowMakesTheRecordsMail2renMakes) {
                            "sjis_header.eml", "utf8_base64.eml", "attachment_rfc2231.eml"}) {
     mails.push_back(FixturePath(std::string("mime/") + name));
   }
+  // An Outlook message, read as the mail it stands for.
+  mails.push_back(FixturePath("outlook/made/japanese_unicode.msg"));
   WriteFile(dir / "documents.eml", MailWithDocuments());
   mails.push_back(dir / "documents.eml");
   std::vector<std::string> exchanged = mails;
@@ -1010,6 +1012,10 @@ TEST_F(FormsTest, WindowMakesTheRecordsMail2renMakes) {
     EXPECT_THAT(made[3], HasSubstr(words));
   }
   EXPECT_NE(made[1], made[4]) << "the words in CP932 too";
+  EXPECT_THAT(made[0], HasSubstr("#KSubject: =?UTF-8?B?"));
+  EXPECT_THAT(made[2], HasSubstr("#T 会議の件：来週の予定\r\n"));
+  EXPECT_THAT(made[3],
+              HasSubstr("[添付ファイル] 議事録.txt (text/plain, 25 bytes)\r\n議事録\r\n一、予算"));
   EXPECT_THAT(dialogs.messages, IsEmpty());
   EXPECT_THAT(program.ends, IsEmpty());
 }
