@@ -131,7 +131,9 @@ TEST(TnefReader, UnicodeTextOfEveryLengthAndTheCodePageThatCounts) {
   TnefMessage message = ReadTnef(Fixture("bad/strings.tnef"));
   ASSERT_EQ(message.problem, TnefProblem::kNone);
   // A surrogate pair is one character, a lone one U+FFFD; a NUL ends it.
-  EXPECT_EQ(message.subject.bytes, "Aé日😀\uFFFDB");
+  // Each length's first and last character.
+  EXPECT_EQ(message.subject.bytes,
+            "Aé日😀\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\uFFFDB");
   // The message's code page over the stream's and the internet one.
   EXPECT_EQ(message.codepage, 932u);
   ASSERT_EQ(message.attachments.size(), 1u);
@@ -273,6 +275,12 @@ TEST(Lzfu, DecompressesTheDocumentedExamples) {
     // Cut at the limit, and said so.
     EXPECT_EQ(DecompressRtf(c.compressed, 10, out), LzfuResult::kTooLarge);
     EXPECT_EQ(out, c.rtf.substr(0, 10));
+    // Its size said two bytes short, which leaves the end mark out: what
+    // follows the size given is not read.
+    std::string shortSize = c.compressed;
+    shortSize[0] = static_cast<char>(shortSize[0] - 2);
+    EXPECT_EQ(DecompressRtf(shortSize, 1 << 20, out), LzfuResult::kBroken);
+    EXPECT_EQ(out, c.rtf);
     // Cut off before its end mark.
     EXPECT_EQ(DecompressRtf(c.compressed.substr(0, c.compressed.size() - 2), 1 << 20, out),
               LzfuResult::kBroken);
