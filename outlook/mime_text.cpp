@@ -15,9 +15,7 @@ bool IsAscii(std::string_view text) {
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string Base64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+void AppendBase64(std::string_view bytes, std::string& out) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t n = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 |
@@ -32,6 +30,12 @@ std::string Base64(std::string_view bytes) {
     out += rest == 2 ? kBase64[(n >> 6) & 63] : '=';
     out += '=';
   }
+}
+
+std::string Base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  AppendBase64(bytes, out);
   return out;
 }
 
@@ -118,11 +122,14 @@ std::string MailDate(uint64_t filetime) {
 }
 
 std::string Base64Lines(std::string_view bytes) {
-  std::string encoded = Base64(bytes);
+  // 57 bytes a line give its 76 characters; written in one pass into one
+  // buffer, as an attachment may be large.
+  constexpr size_t kLineBytes = 57;
+  size_t lines = (bytes.size() + kLineBytes - 1) / kLineBytes;
   std::string out;
-  out.reserve(encoded.size() + encoded.size() / 76 * 2 + 2);
-  for (size_t i = 0; i < encoded.size(); i += 76) {
-    out.append(encoded, i, 76);
+  out.reserve((bytes.size() + 2) / 3 * 4 + lines * 2);
+  for (size_t at = 0; at < bytes.size(); at += kLineBytes) {
+    AppendBase64(bytes.substr(at, kLineBytes), out);
     out += "\r\n";
   }
   return out;

@@ -327,8 +327,15 @@ Part Multipart(std::string_view subtype, const std::vector<Part>& parts) {
   Part multipart;
   multipart.headers =
       "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + boundary + "\"\r\n";
+  // One buffer, each part copied once: an attachment may be large.
+  size_t size = boundary.size() + 8;
   for (const Part& part : parts) {
-    multipart.body += "--" + boundary + "\r\n" + part.headers + "\r\n" + part.body;
+    size += part.headers.size() + part.body.size() + boundary.size() + 10;
+  }
+  multipart.body.reserve(size);
+  for (const Part& part : parts) {
+    multipart.body.append("--").append(boundary).append("\r\n").append(part.headers);
+    multipart.body.append("\r\n").append(part.body);
     if (!multipart.body.ends_with("\r\n")) multipart.body += "\r\n";
   }
   multipart.body += "--" + boundary + "--\r\n";
@@ -494,7 +501,11 @@ class MessageWriter {
       attachments.insert(attachments.begin(), std::move(body));
       body = Multipart("mixed", attachments);
     }
-    return head + "MIME-Version: 1.0\r\n" + body.headers + "\r\n" + body.body;
+    std::string message;
+    message.reserve(head.size() + body.headers.size() + body.body.size() + 24);
+    message.append(head).append("MIME-Version: 1.0\r\n").append(body.headers).append("\r\n");
+    message.append(body.body);
+    return message;
   }
 
  private:
