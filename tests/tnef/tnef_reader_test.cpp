@@ -134,6 +134,7 @@ TEST(TnefReader, UnicodeTextOfEveryLengthAndTheCodePageThatCounts) {
   // Each length's first and last character.
   EXPECT_EQ(message.subject.bytes,
             "Aé日😀\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\uFFFDB");
+  EXPECT_EQ(message.body.bytes, "A\uFFFD");
   // The message's code page over the stream's and the internet one.
   EXPECT_EQ(message.codepage, 932u);
   ASSERT_EQ(message.attachments.size(), 1u);
