@@ -130,10 +130,11 @@ TEST(TnefReader, TextKeepsItsCodePageOrIsUtf8) {
 TEST(TnefReader, UnicodeTextOfEveryLengthAndTheCodePageThatCounts) {
   TnefMessage message = ReadTnef(Fixture("bad/strings.tnef"));
   ASSERT_EQ(message.problem, TnefProblem::kNone);
-  // A surrogate pair is one character, a lone one U+FFFD; a NUL ends it.
+  // A surrogate pair is one character, a lone one (high or low) U+FFFD; a
+  // NUL ends the text.
   // Each length's first and last character.
   EXPECT_EQ(message.subject.bytes,
-            "Aé日😀\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\uFFFDB");
+            "Aé日😀\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\uFFFDB\uFFFD\uFFFD");
   EXPECT_EQ(message.body.bytes, "A\uFFFD");
   // The message's code page over the stream's and the internet one.
   EXPECT_EQ(message.codepage, 932u);
