@@ -138,6 +138,8 @@ def japanese(codec):
     html = "<html><body><p>お疲れ様です。</p><p>来週の会議は<b>火曜日</b>の十時からです。</p></body></html>"
     props.add(0x1013, BINARY, html.encode("iso-2022-jp" if codec else "utf-8"))
     props.text(0x1035, "<20261207090000.1234@example.jp>", codec)
+    props.text(0x1042, "<20261130.99@example.jp>", codec)
+    props.text(0x1039, "<20261129.1@example.jp> <20261130.99@example.jp>", codec)
     if codec:
         props.add(0x3FDE, LONG, 50220)
     else:

@@ -203,8 +203,10 @@ TEST(MessageOfMsg, RebuildsTheMessage) {
         "Date: Mon, 7 Dec 2026 09:00:00 +0000\r\n",
         "To: =?UTF-8?B?5L2Q6JekIOiKseWtkA==?= <hanako@example.jp>\r\n",
         "Cc: =?UTF-8?B?6Yi05pyoIOS4gOmDjg==?= <ichiro@example.jp>\r\n",
-        "Message-ID: <20261207090000.1234@example.jp>\r\n", "Content-Type: multipart/alternative",
-        "来週の会議は火曜日の十時からです。\r\n", "<b>火曜日</b>",
+        "Message-ID: <20261207090000.1234@example.jp>\r\nIn-Reply-To: <20261130.99@example.jp>\r\n"
+        "References: <20261129.1@example.jp> <20261130.99@example.jp>\r\n",
+        "Content-Type: multipart/alternative", "来週の会議は火曜日の十時からです。\r\n",
+        "<b>火曜日</b>",
         "Content-Type: text/plain; name*=UTF-8''%E8%AD%B0%E4%BA%8B%E9%8C%B2.txt\r\n",
         "6K2w5LqL6YyyDQrkuIDjgIHkuojnrpcNCg==\r\n"},
        {"/O=", "GIJIRO"}},
