@@ -165,6 +165,7 @@ TEST(TnefReader, BrokenStreamsKeepWhatCanBeRead) {
        TnefProblem::kBadProperty,
        {{"REPORT.TXT", 6}, {"data.bin", 3}}},
       {"bad/unknown_type.tnef", TnefProblem::kBadProperty, {{"報告書.txt", 6}, {"data.bin", 3}}},
+      {"bad/cut_name.tnef", TnefProblem::kBadProperty, {{"報告書.txt", 6}, {"data.bin", 3}}},
       {"bad/bad_rtf.tnef", TnefProblem::kBadRtf, {{"報告書.txt", 6}, {"data.bin", 3}}},
       // Wrong checksums are read as if right.
       {"bad/bad_checksums.tnef", TnefProblem::kNone, {{"REPORT.TXT", 4}}},
