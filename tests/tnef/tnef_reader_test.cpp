@@ -208,6 +208,43 @@ TEST(TnefReader, EveryCutOfAStreamIsToldOrWhole) {
   }
 }
 
+// Each property list cut short inside its attribute (the attribute's own
+// length and checksum made to fit): the list is told broken, the other
+// attributes read whole.
+TEST(TnefReader, EveryCutOfAPropertyListIsTold) {
+  std::string whole = Fixture("bad/sound.tnef");
+  auto number = [&whole](size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(whole[at + i]);
+    return value;
+  };
+  int lists = 0;
+  for (size_t at = 6; at < whole.size();) {
+    uint32_t id = number(at + 1);
+    size_t length = number(at + 5);
+    size_t next = at + 1 + 4 + 4 + length + 2;
+    bool properties = (id & 0xFFFF) == 0x9003 || (id & 0xFFFF) == 0x9005;
+    for (size_t cut = 0; properties && cut < length; ++cut) {
+      SCOPED_TRACE(std::to_string(at) + " cut to " + std::to_string(cut));
+      std::string stream = whole.substr(0, at + 5);
+      for (int i = 0; i < 4; ++i) stream += static_cast<char>(cut >> (8 * i));
+      std::string data = whole.substr(at + 9, cut);
+      unsigned sum = 0;
+      for (unsigned char c : data) sum += c;
+      stream += data;
+      stream += static_cast<char>(sum & 0xFF);
+      stream += static_cast<char>(sum >> 8 & 0xFF);
+      stream += whole.substr(next);
+      TnefMessage message = ReadTnef(stream);
+      EXPECT_EQ(message.problem, TnefProblem::kBadProperty);
+      EXPECT_EQ(message.attachments.size(), 2u);
+    }
+    lists += properties;
+    at = next;
+  }
+  EXPECT_EQ(lists, 3);
+}
+
 TEST(TnefReader, LimitsBoundTheWork) {
   // Attached messages nested twelve deep, each with a file.
   TnefMessage deep = ReadTnef(Fixture("bad/deep.tnef"));
