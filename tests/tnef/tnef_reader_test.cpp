@@ -365,6 +365,7 @@ TEST(TnefReader, ProblemsAreToldInWords) {
   }
   EXPECT_TRUE(IsTnef(Fixture("ytnef/winmail.dat")));
   EXPECT_FALSE(IsTnef("\x78\x9f\x3e"));
+  EXPECT_FALSE(IsTnef(Fixture("bad/not_tnef.tnef")));
 }
 
 }  // namespace
