@@ -72,7 +72,7 @@ void WhenModal(std::function<void(QWidget*)> answer) {
       WhenModal(answer);
       return;
     }
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(modal, kEventWaitMs));
     answer(modal);
   });
 }
@@ -112,7 +112,7 @@ class X11Test : public ::testing::Test {
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
     Form1->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form1, kEventWaitMs));
   }
   ~X11Test() override {
     delete Form3;
@@ -303,7 +303,7 @@ TEST_F(X11Test, CloseBoxDuringTheRunIsDropped) {
                      CloseAsWindowManagerDoes(Form1->winId());
                      // Taken by the window during the run, as the window
                      // system's events are while the progress shows.
-                     EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, 10000));
+                     EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, kEventWaitMs));
                    });
   Form1->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   ASSERT_TRUE(close.seen);
@@ -315,7 +315,7 @@ TEST_F(X11Test, CloseBoxDuringTheRunIsDropped) {
   // After the run the close box ends the program.
   close.seen = false;
   CloseAsWindowManagerDoes(Form1->winId());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, kEventWaitMs));
   EXPECT_THAT(program.ends, ElementsAre(0));
 }
 
@@ -347,7 +347,7 @@ TEST_F(X11Test, ProgressWindowIsPaintedOnItsFirstShow) {
 TEST_F(X11Test, CaptionsAreExactlyTheirText) {
   Form2->show();
   Form3->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form3));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(Form3, kEventWaitMs));
   EXPECT_EQ(CaptionOnServer(Form1), QString::fromUtf8("Queltaにラブレター（Orvendo版） v1.05"));
   EXPECT_EQ(CaptionOnServer(Form2), QString::fromUtf8("ヘルプ"));
   EXPECT_EQ(CaptionOnServer(Form3), QString::fromUtf8("状況"));
@@ -397,7 +397,7 @@ TEST_F(X11WindowManagerTest, CharsetListIsSeenAsDrawn) {
     combo->setFocus();
     open();
     QWidget* list = combo->view()->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list)) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list, kEventWaitMs)) << name;
     EXPECT_TRUE(HasTheScreensColormap(Form1->winId())) << name;
     EXPECT_TRUE(HasTheScreensColormap(list->winId())) << name;
     QRect area(list->geometry().topLeft() * list->devicePixelRatioF(),
@@ -462,7 +462,7 @@ void TakeAllHandedOn() {
   } close;
   Form2->installEventFilter(&close);
   CloseAsWindowManagerDoes(Form2->winId());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return close.seen; }, kEventWaitMs));
   Form2->removeEventFilter(&close);
 }
 
@@ -508,10 +508,10 @@ TEST_F(X11WindowManagerTest, ClicksOnCloseDuringALongRunAreDropped) {
   for (const auto& [name, target] : targets) {
     program.ends.clear();
     Form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1, kEventWaitMs));
     ASSERT_TRUE(SyncWithWindowManager());
     ClickOnScreen(target());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000)) << name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, kEventWaitMs)) << name;
     TakeAllHandedOn();
     EXPECT_THAT(program.ends, ElementsAre(0)) << name;
   }
@@ -546,7 +546,7 @@ TEST_F(X11Test, CloseAndClicksOfARunHandedOnLateAreDropped) {
   std::optional<uint32_t> after = WindowSystemTime();
   ASSERT_TRUE(after.has_value());
   CloseAsWindowManagerDoes(Form1->winId(), *after);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !program.ends.empty(); }, kEventWaitMs));
   EXPECT_THAT(program.ends, ElementsAre(0));
 }
 
@@ -564,21 +564,26 @@ std::string Described(const QRect& frame) {
 // the form is scrolled to it as Tab does. Gives the frame.
 QRect ExpectWhollyOnScreen(QWidget* window, QWidget* control) {
   std::string name = window->metaObject()->className();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kEventWaitMs)) << name;
   QRect area = WorkAreaOnServer();
   QRect frame;
   auto fitted = [&] {
     frame = FrameOnServer(window->winId());
     return !frame.isNull() && area.contains(frame);
   };
+  // Judged once the window manager has handled all it was asked and the
+  // program all it was told, as often as the program answers with new
+  // requests: what the server holds before may be a step of the window
+  // manager's, however long a loaded machine keeps it there.
   bool fits = false;
-  for (QRect before; !fits || frame != before;) {
-    before = frame;
-    fits = QTest::qWaitFor(fitted, 10000);
-    if (!fits || !SyncWithWindowManager()) break;
+  for (int round = 0; round < 20; ++round) {
+    QRect before = frame;
+    SyncWithServer();
+    if (!SyncWithWindowManager()) break;
     SyncWithServer();
     QCoreApplication::processEvents();
-    fitted();
+    fits = fitted();
+    if (fits && frame == before) break;
   }
   EXPECT_FALSE(frame.isNull()) << name << " has no frame: is a window manager running?";
   // The program's own idea of the frame beside the server's: they differ
@@ -658,7 +663,7 @@ std::map<std::string, QRect> StartAndShowEveryWindow(bool keepShots) {
   // Cut in height, the window widens by the scroll bar once the window
   // manager has taken the new width.
   QScrollBar* sideways = Form1->findChild<QScrollArea*>()->horizontalScrollBar();
-  EXPECT_TRUE(QTest::qWaitFor([sideways] { return !sideways->isVisible(); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([sideways] { return !sideways->isVisible(); }, kEventWaitMs))
       << "the form scrolls sideways";
   shot(Form1, "screen-2x-main-window.png");
   Form2->show();
@@ -728,7 +733,7 @@ TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   window.resize(300, 200);
   window.move(400, 200);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
   ASSERT_TRUE(SyncWithWindowManager());
   QCoreApplication::processEvents();
   QRect own = window.geometry();

@@ -94,7 +94,7 @@ bool SyncWithWindowManager() {
                  reinterpret_cast<const char*>(&request));
   xcb_flush(connection);
   bool answered = QTest::qWaitFor(
-      [probe] { return Cardinals(probe, "_NET_FRAME_EXTENTS").size() == 4; }, 10000);
+      [probe] { return Cardinals(probe, "_NET_FRAME_EXTENTS").size() == 4; }, kEventWaitMs);
   xcb_destroy_window(connection, probe);
   xcb_flush(connection);
   return answered;

@@ -5,6 +5,11 @@
 #include <QImage>
 #include <QRect>
 
+// The longest the tests wait for what the server or the window manager is
+// to do: a guard against a hang, not a guess of how long it takes. On a
+// loaded machine openbox took over ten seconds to handle a window's requests.
+constexpr int kEventWaitMs = 120000;
+
 // What the X server holds, asked of it directly, in its own pixels: no
 // rounding of Qt's between the test and the screen.
 
