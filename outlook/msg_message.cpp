@@ -12,6 +12,7 @@
 #include "outlook/compound_file.h"
 #include "outlook/mime_text.h"
 #include "outlook/rtf_body.h"
+#include "unicode/code_page_charset.h"
 #include "unicode/iconv_decode.h"
 
 namespace {
@@ -72,47 +73,6 @@ enum : uint16_t {
 
 constexpr int kAttachEmbeddedMessage = 5;
 
-// The iconv name of a Windows code page. The Japanese mail code pages mean
-// CP932 on the system that wrote 8-bit properties in them.
-std::string CodePageName(int codePage) {
-  switch (codePage) {
-    case 65001:
-      return "UTF-8";
-    case 1200:
-      return "UTF-16LE";
-    case 1201:
-      return "UTF-16BE";
-    case 20127:
-      return "ASCII";
-    case 932:
-    case 50220:
-    case 50221:
-    case 50222:
-    case 51932:
-      return "CP932";
-    case 20932:
-      return "EUC-JP";
-    case 936:
-      return "GBK";
-    case 54936:
-      return "GB18030";
-    case 950:
-      return "BIG5";
-    case 51949:
-      return "EUC-KR";
-    case 20866:
-      return "KOI8-R";
-    case 21866:
-      return "KOI8-U";
-    case 28605:
-      return "ISO-8859-15";
-    default:
-      break;
-  }
-  if (codePage >= 28591 && codePage <= 28599) return "ISO-8859-" + std::to_string(codePage - 28590);
-  return "CP" + std::to_string(codePage);
-}
-
 // The charset HTML bodies are kept in: the mail's own, not the system's.
 std::string InternetCharset(int codePage) {
   switch (codePage) {
@@ -123,7 +83,7 @@ std::string InternetCharset(int codePage) {
     case 51932:
       return "EUC-JP";
     default:
-      return CodePageName(codePage);
+      return CodePageCharset(codePage);
   }
 }
 
@@ -240,7 +200,7 @@ class Properties {
       text = ToUtf8(*unicode, "UTF-16LE");
     } else if (auto ansi = Value(id, 0x001E)) {
       ansi->resize(std::min(ansi->find('\0'), ansi->size()));
-      text = ToUtf8(*ansi, CodePageName(codePage_));
+      text = ToUtf8(*ansi, CodePageCharset(codePage_));
     } else {
       return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "tnef/tnef_reader.h"
 
 #include "tnef/lzfu.h"
+#include "unicode/code_page_charset.h"
 
 namespace {
 
@@ -445,30 +446,5 @@ TnefMessage ReadTnef(std::string_view bytes, const TnefLimits& limits) {
 }
 
 std::string CodepageCharset(uint32_t codepage) {
-  switch (codepage) {
-    case 0:
-      return {};
-    case 65001:
-      return "UTF-8";
-    case 20127:
-      return "US-ASCII";
-    case 28591:
-    case 28592:
-    case 28593:
-    case 28594:
-    case 28595:
-    case 28596:
-    case 28597:
-    case 28598:
-    case 28599:
-      return "ISO-8859-" + std::to_string(codepage - 28590);
-    case 50220:
-    case 50221:
-    case 50222:
-    case 51932:
-      // A Japanese system's mail: its 8-bit text is in the ANSI code page.
-      return "CP932";
-    default:
-      return "CP" + std::to_string(codepage);
-  }
+  return codepage == 0 ? std::string() : CodePageCharset(static_cast<int>(codepage));
 }
