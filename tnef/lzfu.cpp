@@ -27,23 +27,31 @@ uint32_t Le32(std::string_view bytes, size_t at) {
 
 }  // namespace
 
+std::optional<LzfuHeader> LzfuHeaderOf(std::string_view bytes) {
+  if (bytes.size() < kHeader) return std::nullopt;
+  uint32_t kind = Le32(bytes, 8);
+  return LzfuHeader{Le32(bytes, 0), Le32(bytes, 4),
+                    kind == kCompressed ? LzfuKind::kCompressed
+                    : kind == kStored   ? LzfuKind::kStored
+                                        : LzfuKind::kUnknown};
+}
+
 LzfuResult DecompressRtf(std::string_view bytes, size_t limit, std::string& out) {
   out.clear();
-  if (bytes.size() < kHeader) return LzfuResult::kBroken;
-  // The sizes in the header are the sender's word: the compressed one is
-  // only trusted as far as the bytes go, the raw one only as a hint.
-  size_t compressed = Le32(bytes, 0);
-  size_t raw = Le32(bytes, 4);
-  uint32_t type = Le32(bytes, 8);
+  std::optional<LzfuHeader> header = LzfuHeaderOf(bytes);
+  if (!header || header->kind == LzfuKind::kUnknown) return LzfuResult::kBroken;
+  // The compressed size is only trusted as far as the bytes go, the raw one
+  // only as a hint.
+  size_t compressed = header->compressedSize;
+  size_t raw = header->rawSize;
   std::string_view data = bytes.substr(kHeader);
   bool shortened = compressed < 12 || compressed - 12 > data.size();
   if (!shortened) data = data.substr(0, compressed - 12);
-  if (type == kStored) {
+  if (header->kind == LzfuKind::kStored) {
     out.assign(data.substr(0, limit));
     if (data.size() > limit) return LzfuResult::kTooLarge;
     return shortened ? LzfuResult::kBroken : LzfuResult::kOk;
   }
-  if (type != kCompressed) return LzfuResult::kBroken;
   out.reserve(std::min(raw, limit));
 
   std::array<char, kWindow> window{};
