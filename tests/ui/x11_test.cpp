@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -746,6 +747,51 @@ TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   EXPECT_NEAR(held->y(), own.y() * ratio, 2);
   EXPECT_NEAR(held->width(), own.width() * ratio, 2);
   EXPECT_NEAR(held->height(), own.height() * ratio, 2);
+}
+
+// Asks a window's frame of the window manager as the window is shown, when
+// the program itself asks it.
+class AskAtShow : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* handle = qobject_cast<QWindow*>(watched);
+    if (event->type() == QEvent::Show && handle != nullptr && !asked) {
+      asked = AskFrameExtents(handle->winId());
+    }
+    return false;
+  }
+  std::optional<QMargins> asked;
+};
+
+// The frame the window manager says it will give a window before mapping
+// it is the frame it then gives, resizable window or not (a window of fixed
+// size has no handle to resize by): the windows are fitted by it.
+TEST(X11Fit, AskedFrameFitsTheFrameGiven) {
+  ASSERT_TRUE(SyncWithWindowManager()) << "no window manager";
+  auto sides = [](QMargins m) {
+    return std::to_string(m.left()) + "," + std::to_string(m.top()) + "," +
+           std::to_string(m.right()) + "," + std::to_string(m.bottom());
+  };
+  for (bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed size" : "resizable");
+    QDialog window;
+    window.resize(300, 200);
+    if (fixed) window.setFixedSize(300, 200);
+    window.move(400, 300);
+    AskAtShow watch;
+    qApp->installEventFilter(&watch);
+    window.show();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(watch.asked.has_value());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
+    ASSERT_TRUE(SyncWithWindowManager());
+    QRect frame = FrameOnServer(window.winId());
+    std::optional<QRect> client = ClientOnServerOnceSettled(window.winId());
+    ASSERT_TRUE(client.has_value() && !frame.isNull());
+    QMargins given(client->left() - frame.left(), client->top() - frame.top(),
+                   frame.right() - client->right(), frame.bottom() - client->bottom());
+    EXPECT_EQ(sides(given), sides(*watch.asked));
+  }
 }
 
 }  // namespace
