@@ -211,6 +211,8 @@ std::string FlatText(std::string_view html) {
 }
 
 std::string ToText(std::string_view html) {
+  // libxml2 sets up its globals once, before two threads parse at a time.
+  [[maybe_unused]] static const bool started = (xmlInitParser(), true);
   std::unique_ptr<htmlParserCtxt, ContextFree> context(htmlNewParserCtxt());
   if (!context) throw std::bad_alloc();
   std::unique_ptr<xmlDoc, DocFree> doc(htmlCtxtReadMemory(

@@ -314,25 +314,30 @@ TEST_F(Mail2renFaultsTest, NoDescriptorToReadAhead) {
 }
 
 // Ctrl-C, SIGTERM or a closed terminal mid-run, where the temporary file has
-// a name: it is removed, the earlier output stays, the signal ends the run.
+// a name: it is removed, the earlier output stays, the signal ends the run;
+// also while threads decode.
 TEST_F(Mail2renFaultsTest, SignalsRemoveANamedTemporaryFile) {
-  std::vector<std::string> args{"-q", "-o", dir / "out.ren"};
   std::string chunk(4 << 20, 'y');
+  std::vector<std::string> mails;
   for (int i = 0; i < 25; ++i) {
     WriteFile(dir / ("big" + std::to_string(i)), chunk);
-    args.push_back(dir / ("big" + std::to_string(i)));
+    mails.push_back(dir / ("big" + std::to_string(i)));
   }
   const std::vector<std::string> before = dir.Names();
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    int watch = WatchReads(dir.path());
-    int pid = StartProcess(MAIL2REN_PATH, args, Shim("no-tmpfile"));
-    WaitForFilesRead(watch, 3, pid);
-    kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
-    EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
-    EXPECT_EQ(dir.Names(), before) << "signal " << signal << " left a temporary file";
+  for (const char* mode : {"-q", "--decode"}) {
+    std::vector<std::string> args{"-q", mode, "-o", dir / "out.ren"};
+    args.insert(args.end(), mails.begin(), mails.end());
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      int watch = WatchReads(dir.path());
+      int pid = StartProcess(MAIL2REN_PATH, args, Shim("no-tmpfile"));
+      WaitForFilesRead(watch, 3, pid);
+      kill(pid, signal);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << mode << " " << signal;
+      EXPECT_EQ(ReadFile(dir / "out.ren"), "earlier");
+      EXPECT_EQ(dir.Names(), before) << mode << ": signal " << signal << " left a temporary file";
+    }
   }
 }
 

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "conversion/records/parallel_record_maker.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "conversion/platform/cores.h"
+
+namespace {
+
+// In flight: enough to keep every thread busy past a slow message, little
+// against the memory a large message takes.
+constexpr size_t kMaxJobsPerThread = 32;
+constexpr size_t kMaxBytes = size_t{32} << 20;
+// Larger, a message's bytes and its record would both be held while the
+// others are made: it is made alone, streaming into the output as before.
+constexpr size_t kLargeBytes = size_t{8} << 20;
+// More threads than this gain little against the one that writes the output.
+constexpr size_t kMaxThreads = 8;
+
+}  // namespace
+
+ParallelRecordMaker::ParallelRecordMaker(const Factory& make, size_t threads) : own_(make()) {
+  for (size_t i = 0; i < threads; ++i) makers_.push_back(make());
+  try {
+    for (auto& maker : makers_) workers_.emplace_back([this, &maker] { Work(*maker); });
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+ParallelRecordMaker::~ParallelRecordMaker() { Stop(); }
+
+// Workers end after the message they are making; those not begun are dropped.
+void ParallelRecordMaker::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  forWorkers_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool ParallelRecordMaker::Full() const {
+  return jobs_.size() >= kMaxJobsPerThread * makers_.size() || bytes_ >= kMaxBytes;
+}
+
+void ParallelRecordMaker::Work(RecordMaker& maker) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    forWorkers_.wait(lock, [this] { return stop_ || untaken_ > 0; });
+    if (stop_) return;
+    Job& job = *jobs_[jobs_.size() - untaken_--];
+    lock.unlock();
+    try {
+      maker.AppendRecord(job.name, std::move(job.bytes), job.record);
+      maker.Finish(job.record);
+    } catch (...) {
+      job.error = std::current_exception();
+    }
+    lock.lock();
+    job.done = true;
+    if (&job == jobs_.front().get()) forCaller_.notify_one();
+  }
+}
+
+void ParallelRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (bytes.size > kLargeBytes) {
+    while (!jobs_.empty()) WriteFirst(out, lock);
+    lock.unlock();
+    own_->AppendRecord(name, std::move(bytes), out);
+    own_->Finish(out);
+    return;
+  }
+  auto job = std::make_unique<Job>();
+  job->name = name;
+  job->size = bytes.size;
+  job->bytes = std::move(bytes);
+  bytes_ += job->size;
+  jobs_.push_back(std::move(job));
+  ++untaken_;
+  forWorkers_.notify_one();
+  while (!jobs_.empty() && (jobs_.front()->done || Full())) WriteFirst(out, lock);
+}
+
+void ParallelRecordMaker::Finish(LineList& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!jobs_.empty()) WriteFirst(out, lock);
+}
+
+// Waits for the first record, then writes it without the lock, so that the
+// workers go on meanwhile.
+void ParallelRecordMaker::WriteFirst(LineList& out, std::unique_lock<std::mutex>& lock) {
+  forCaller_.wait(lock, [this] { return jobs_.front()->done; });
+  std::unique_ptr<Job> first = std::move(jobs_.front());
+  jobs_.pop_front();
+  bytes_ -= first->size;
+  lock.unlock();
+  if (first->error) std::rethrow_exception(first->error);
+  out.AppendAll(first->record);
+  first.reset();
+  lock.lock();
+}
+
+std::unique_ptr<RecordMaker> OnEveryCore(const ParallelRecordMaker::Factory& make) {
+  size_t threads = std::min(UsableCores(), kMaxThreads);
+  if (threads < 2) return make();
+  return std::make_unique<ParallelRecordMaker>(make, threads);
+}
