@@ -3,6 +3,7 @@
 
 #include "cli/record_maker_choice.h"
 #include "cli/translation.h"
+#include "conversion/records/parallel_record_maker.h"
 #include "mime/mime_record_maker.h"
 
 // Windows decodes as Linux does, but has no confined reader of attached
@@ -12,7 +13,10 @@ std::unique_ptr<RecordMaker> RecordMakerFor(const CommandLine& line) {
   if (line.attachmentText) throw UsageError(_("--attachment-text is not in this build"));
   if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
   try {
-    return std::make_unique<MimeRecordMaker>(line.options, line.charset);
+    // On every core, as on Linux.
+    return OnEveryCore([&line]() -> std::unique_ptr<RecordMaker> {
+      return std::make_unique<MimeRecordMaker>(line.options, line.charset);
+    });
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }
