@@ -15,6 +15,9 @@ constexpr size_t kMaxBytes = size_t{32} << 20;
 // Larger, a message's bytes and its record would both be held while the
 // others are made: it is made alone, streaming into the output as before.
 constexpr size_t kLargeBytes = size_t{8} << 20;
+// The caller, once it waits, is woken for this many records at a time, so
+// that it sleeps seldom.
+constexpr size_t kWakeJobs = 16;
 // More threads than this gain little against the one that writes the output.
 constexpr size_t kMaxThreads = 8;
 
@@ -61,8 +64,18 @@ void ParallelRecordMaker::Work(RecordMaker& maker) {
     }
     lock.lock();
     job.done = true;
-    if (&job == jobs_.front().get()) forCaller_.notify_one();
+    if (callerWaits_ && FrontDone()) forCaller_.notify_one();
   }
+}
+
+// Whether the records the caller waits for are made: the first few, all
+// of them when fewer are in flight.
+bool ParallelRecordMaker::FrontDone() const {
+  size_t wanted = std::min(kWakeJobs, jobs_.size());
+  for (size_t i = 0; i < wanted; ++i) {
+    if (!jobs_[i]->done) return false;
+  }
+  return true;
 }
 
 void ParallelRecordMaker::AppendRecord(const std::string& name, FileBytes bytes, LineList& out) {
@@ -90,10 +103,14 @@ void ParallelRecordMaker::Finish(LineList& out) {
   while (!jobs_.empty()) WriteFirst(out, lock);
 }
 
-// Waits for the first record, then writes it without the lock, so that the
-// workers go on meanwhile.
+// Waits for the first record (and a few after it), then writes it without
+// the lock, so that the workers go on meanwhile.
 void ParallelRecordMaker::WriteFirst(LineList& out, std::unique_lock<std::mutex>& lock) {
-  forCaller_.wait(lock, [this] { return jobs_.front()->done; });
+  if (!jobs_.front()->done) {
+    callerWaits_ = true;
+    forCaller_.wait(lock, [this] { return FrontDone(); });
+    callerWaits_ = false;
+  }
   std::unique_ptr<Job> first = std::move(jobs_.front());
   jobs_.pop_front();
   bytes_ -= first->size;

@@ -49,6 +49,7 @@ class ParallelRecordMaker : public RecordMaker {
   void Work(RecordMaker& maker);
   void WriteFirst(LineList& out, std::unique_lock<std::mutex>& lock);
   bool Full() const;
+  bool FrontDone() const;
 
   std::unique_ptr<RecordMaker> own_;  // for the large messages
   std::mutex mutex_;
@@ -57,6 +58,7 @@ class ParallelRecordMaker : public RecordMaker {
   std::deque<std::unique_ptr<Job>> jobs_;  // in the messages' order
   size_t untaken_ = 0;                     // the last jobs, not yet begun
   size_t bytes_ = 0;                       // of the jobs held
+  bool callerWaits_ = false;
   bool stop_ = false;
   std::vector<std::unique_ptr<RecordMaker>> makers_;
   std::vector<std::thread> workers_;
