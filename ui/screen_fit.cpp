@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -111,6 +112,8 @@ QPoint FitAt(QWidget& window, QPoint corner) {
 // manager may even tell such a step late.
 constexpr char kPlace[] = "screenFitPlace";
 constexpr char kPlacing[] = "screenFitPlacing";
+// A check of the place the X server holds is due, or under way.
+constexpr char kConfirming[] = "screenFitConfirming";
 
 // A frame larger than the area, or whose title bar is above or left of it:
 // no user can have made it so, and the title bar must stay in reach.
@@ -152,6 +155,22 @@ void Refit(QWidget& window, bool told) {
   }
 }
 
+// The program's own move or resize of a placed window (a message box sizes
+// itself again after it is shown) is checked too, once the event loop has
+// sent it: a busy window manager may leave it undone as well, and nothing
+// would tell the program so.
+void ConfirmLater(QWidget& window) {
+  if (window.property(kPlacing).toBool() || !window.property(kPlace).isValid() ||
+      window.property(kConfirming).toBool()) {
+    return;
+  }
+  window.setProperty(kConfirming, true);
+  QTimer::singleShot(0, &window, [&window] {
+    window.setProperty(kConfirming, false);
+    if (window.isVisible()) ConfirmPlace(window);
+  });
+}
+
 // Fits a window when its native window is about to be mapped, after the
 // widget has sized itself for the show (a message box does, in its own show
 // event), and again at each word from the window system on its frame or
@@ -175,6 +194,7 @@ class ShowWatcher : public QObject {
       case QEvent::Resize:
         if (auto* window = qobject_cast<QWidget*>(watched); window && IsFramedWindow(*window)) {
           Refit(*window, event->spontaneous());
+          if (!event->spontaneous()) ConfirmLater(*window);
         }
         break;
       default:
@@ -191,14 +211,18 @@ void FitOnScreen(QWidget& window) { FitAt(window, window.pos()); }
 // A window manager busy framing a window may leave a request undone, and Qt
 // sends none for the geometry it believes the window has: so a step aside
 // and back, each move sending the place and the size.
+// Its own steps are not checked again.
 void ConfirmPlace(QWidget& window) {
+  bool confirming = window.property(kConfirming).toBool();
+  window.setProperty(kConfirming, true);
   for (int tries = 0; tries < 3; ++tries) {
     std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
-    if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) return;
+    if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) break;
     QPoint at = window.pos();
     window.move(at + QPoint(1, 0));
     window.move(at);
   }
+  window.setProperty(kConfirming, confirming);
 }
 
 void KeepWindowsOnScreen() {
