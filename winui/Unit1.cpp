@@ -6,6 +6,7 @@
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/run_conversion.h"
 #include "mime/mime_record_maker.h"
+#include "outlook/outlook_record_maker.h"
 #include "winui/Unit2.h"
 #include "winui/Unit3.h"
 #include "winui/controls.h"
@@ -46,7 +47,8 @@ std::vector<FileFilter> OpenFilters() {
           {L"テキストファイル", L"*.txt"},
           {L"すべてのファイル", L"*.*"},
           {L"ＨＴＭＬファイル", L"*.htm;*.html"},
-          {L"mbox ファイル（Thunderbird のフォルダなど）", L"*.*"}};
+          {L"mbox ファイル（Thunderbird のフォルダなど）", L"*.*"},
+          {L"Outlook のメッセージ", L"*.msg"}};
 }
 
 std::vector<FileFilter> SaveFilters() {
@@ -142,7 +144,8 @@ void TForm1::Button1Click() {
   options.includeCc = Checked(window, TForm1_CheckBox6);
   options.widthText = ControlText(window, TForm1_Edit3);
   options.recordFileName = Checked(window, TForm1_RadioButton1);
-  // The same record makers as mail2ren.exe's, with or without --decode.
+  // The same record makers as mail2ren.exe's, with or without --decode,
+  // Outlook's .msg files read as the mails they are.
   std::unique_ptr<RecordMaker> maker;
   if (Checked(window, TForm1_CheckBox7)) {
     auto charset = SendDlgItemMessageW(window, TForm1_ComboBox1, CB_GETCURSEL, 0, 0);
@@ -150,6 +153,7 @@ void TForm1::Button1Click() {
   } else {
     maker = std::make_unique<DirectRecordMaker>(options);
   }
+  maker = std::make_unique<OutlookRecordMaker>(std::move(maker));
   MessageDialogView messages(dialogs_);
   // The run takes no input: what the user gives meanwhile is dropped after it.
   struct DropAfter {
