@@ -122,6 +122,7 @@ class Installer(unittest.TestCase):
         names = sorted(os.listdir(FOLDER))
         dlls = [name for name in os.listdir(DLLS) if name.endswith(".dll")]
         self.assertIn("libgmime-3.0-0.dll", dlls)
+        self.assertIn("libgsf-1-114.dll", dlls)
         self.assertEqual(names, sorted(["LICENSE.txt", "README.md", "mail2ren.exe",
                                         "quelta-letter.RTF", "quelta-letter.exe",
                                         "uninstall.exe"] + dlls))
@@ -143,6 +144,14 @@ class Installer(unittest.TestCase):
             decoded = wine(os.path.join(FOLDER, "mail2ren.exe"), "--decode", "--charset=UTF-8",
                            "-o", out, mail)
             self.assertEqual(decoded.returncode, 0, decoded.stderr)
+            with open(out, "rb") as written:
+                self.assertIn("#T".encode() + SUBJECT.encode(), written.read())
+            # So does an Outlook message: libgsf.
+            message = os.path.join(os.path.dirname(MIME_FIXTURES), "outlook", "made",
+                                   "japanese_unicode.msg")
+            read = wine(os.path.join(FOLDER, "mail2ren.exe"), "--decode", "--charset=UTF-8",
+                        "-o", out, message)
+            self.assertEqual(read.returncode, 0, read.stderr)
             with open(out, "rb") as written:
                 self.assertIn("#T".encode() + SUBJECT.encode(), written.read())
 

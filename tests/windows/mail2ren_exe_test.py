@@ -166,6 +166,47 @@ class SameRecordsAsLinux(unittest.TestCase):
             self.assertTrue(windows.stdout == linux.stdout, "standard output differs")
 
 
+def msg_folders():
+    """The .msg files the Linux tests read: the fixtures and the cache
+    tests/outlook/msg-corpus fills, when it is there."""
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    folders = {"outlook": os.path.join(SOURCE, "tests", "fixtures", "outlook"),
+               "msg-corpus": os.path.join(cache, "quelta-letter", "msg-corpus")}
+    return {name: path for name, path in folders.items() if os.path.isdir(path)}
+
+
+class SameMsgRecordsAsLinux(unittest.TestCase):
+    """Outlook's .msg files: libgsf built for Windows, the same outlook/ code."""
+
+    def test_msg_files_give_the_same_records_or_the_same_refusal(self):
+        with tempfile.TemporaryDirectory() as root:
+            names = []
+            for name, path in msg_folders().items():
+                shutil.copytree(path, os.path.join(root, name))
+                names += sorted(os.path.relpath(found, root) for found in
+                                glob.glob(os.path.join(root, name, "**", "*.msg"), recursive=True))
+            refused = [name for name in names if run(LINUX, ["-q", "-o", "-", name], root).returncode]
+            readable = [name for name in names if name not in refused]
+            self.assertGreaterEqual(len(readable), 25)
+            self.assertGreaterEqual(len(refused), 5)
+            for options in ([], ["-k", "from,to,date,reply-to,cc"], ["--decode"],
+                            ["--decode", "--charset=UTF-8", "-k", "from,to,date,reply-to,cc"]):
+                with self.subTest(options=options):
+                    linux = run(LINUX, ["-q", "-o", "-"] + options + readable, root)
+                    windows = run(EXE, ["-q", "-o", "-"] + options + readable, root)
+                    self.assertEqual(linux.returncode, 0, linux.stderr)
+                    self.assertEqual(windows.returncode, 0, windows.stderr)
+                    self.assertTrue(windows.stdout == linux.stdout,
+                                    first_difference(linux.stdout, windows.stdout))
+            for name in refused:
+                with self.subTest(refused=name):
+                    linux = run(LINUX, ["-q", "-o", "out.ren", name], root)
+                    windows = run(EXE, ["-q", "-o", "out.ren", name], root)
+                    self.assertEqual(windows.returncode, linux.returncode)
+                    self.assertEqual(windows.stderr, linux.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(root, "out.ren")))
+
+
 class WindowsBehaviour(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()

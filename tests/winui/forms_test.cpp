@@ -354,12 +354,14 @@ TEST_F(Forms, TabGoesInTheFormsOrder) {
 }
 
 // With decoding checked, the window writes what mail2ren --decode writes,
-// in the charset chosen.
+// in the charset chosen; an Outlook message is read as the mail it stands
+// for.
 TEST_F(Forms, ADecodingRunWritesWhatMail2renDecodeWrites) {
   TempDir dir;
   std::vector<std::string> mails;
   for (const char* name : {"mime/iso2022jp.eml", "mime/sjis_header.eml", "mime/html_only.eml",
-                           "corpus/mobile_sjis_nec.eml", "corpus/outlook_windows1252.eml"}) {
+                           "corpus/mobile_sjis_nec.eml", "outlook/made/japanese_unicode.msg",
+                           "corpus/outlook_windows1252.eml"}) {
     mails.push_back(WindowsPath(FixturePath(name)));
   }
   std::string output = Choose(mails, dir / "out.ren");
@@ -370,9 +372,9 @@ TEST_F(Forms, ADecodingRunWritesWhatMail2renDecodeWrites) {
   Click(Form1->window, TForm1_Button1);
   ASSERT_THAT(dialogs.messages, ElementsAre());
   // The window takes the first and last chosen exchanged, as in the run above.
-  std::vector<std::string> arguments = {"--decode",      "--charset=UTF-8", "-o",
-                                        dir / "cli.ren", mails[4],          mails[1],
-                                        mails[2],        mails[3],          mails[0]};
+  std::vector<std::string> arguments = {"--decode", "--charset=UTF-8", "-o",     dir / "cli.ren",
+                                        mails[5],   mails[1],          mails[2], mails[3],
+                                        mails[4],   mails[0]};
   ASSERT_EQ(Mail2ren(arguments), 0);
   EXPECT_EQ(ReadFile(output), ReadFile(dir / "cli.ren"));
   EXPECT_THAT(ReadFile(output), HasSubstr("#T 会議の件"));
@@ -561,6 +563,8 @@ TEST_F(Forms, ACancelledOpenDialogLeavesNothingToConvert) {
   ASSERT_EQ(chooser.asked.size(), 3u);
   EXPECT_EQ(chooser.asked[2].fileName, Wide(mail));
   EXPECT_EQ(chooser.asked[2].filters[3].patterns, L"*.htm;*.html");
+  EXPECT_EQ(chooser.asked[2].filters.back().name, L"Outlook のメッセージ");
+  EXPECT_EQ(chooser.asked[2].filters.back().patterns, L"*.msg");
 }
 
 // Files dropped from the desktop are the chosen mails; a folder is walked.
