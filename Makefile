@@ -21,7 +21,7 @@ endif
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
-.PHONY: all deps run test check sanitize fuzz deb bench screenshots convert-examples \
+.PHONY: all deps run test check sanitize tsan fuzz deb bench screenshots convert-examples \
   windows check-windows install clean
 
 # Builds the programs and the tests; installs nothing on the machine.
@@ -64,6 +64,14 @@ sanitize:
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS)
 
+# The decoding threads under ThreadSanitizer: the maker that spreads the
+# mails over them, and mail2ren --decode on every core against one.
+tsan:
+	cmake -S . -B $(BUILD)-tsan -DTSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target conversion_tests mail2ren
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest --output-on-failure -j$(JOBS) -R 'ParallelRecordMaker|decode_threads'
+
 fuzz:
 	scripts/run-fuzzers $(FUZZ_SECONDS)
 
@@ -95,7 +103,7 @@ install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb $(BUILD)-win
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb $(BUILD)-win
 
 screenshots: all
 	QT_QPA_PLATFORM=offscreen $(BUILD)/ui/screenshots ui/help/quelta-letter.RTF docs

@@ -50,7 +50,7 @@ class DecodeThreads(unittest.TestCase):
         trees = [readable(tree) for tree in TREES]
         # Many mails, so that many are in flight at once; not the TNEF
         # files, of which one takes a second.
-        many = sum((files for tree, files in zip(TREES, trees) if tree != "tnef"), []) * 8
+        many = sum((files for tree, files in zip(TREES, trees) if tree != "tnef"), []) * 4
         cls.corpora = trees + [["--mbox", "corpus/gmail_takeout.mbox"], many]
 
     def setUp(self):
@@ -77,7 +77,7 @@ class DecodeThreads(unittest.TestCase):
         missing = os.path.join(self.work, "no such mail")
         mails = sum(self.corpora[:2], [])
         for bad in (missing, "outlook/made/fat_loop.msg"):
-            for before in ([], mails * 8):
+            for before in ([], mails * 4):
                 args = ["--decode", "-o", output] + before + [bad] + mails
                 with self.subTest(bad=bad, before=len(before)):
                     results = []

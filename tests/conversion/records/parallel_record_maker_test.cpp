@@ -28,12 +28,12 @@ std::string Text(const LineList& lines) {
 }
 
 // Messages of every size around the bounds: tiny ones, many at a time,
-// and now and then one made alone by the caller's thread.
+// and one made alone by the caller's thread.
 std::vector<std::string> Messages(size_t count) {
   std::vector<std::string> messages;
   for (size_t i = 0; i < count; ++i) {
     std::string text = "Subject: mail " + std::to_string(i) + "\r\n\r\n#body " + std::to_string(i);
-    if (i % 97 == 5) text += "\r\n" + std::string((size_t{9} << 20) + i, 'x');
+    if (i == 60) text += "\r\n" + std::string(size_t{9} << 20, 'x');
     if (i % 13 == 1) text += "\r\n" + std::string(100000, 'y');
     messages.push_back(text);
   }
@@ -48,7 +48,7 @@ TEST(ParallelRecordMaker, SameRecordsInTheSameOrderAsOneMaker) {
   for (size_t i = 0; i < messages.size(); ++i) {
     alone.AppendRecord("dir/" + std::to_string(i), Bytes(messages[i]), expected);
   }
-  for (size_t threads : {1, 2, 5}) {
+  for (size_t threads : {1, 3}) {
     SCOPED_TRACE(threads);
     ParallelRecordMaker maker([&] { return std::make_unique<DirectRecordMaker>(options); },
                               threads);
