@@ -794,6 +794,46 @@ TEST(X11Fit, AskedFrameFitsTheFrameGiven) {
   }
 }
 
+// Keeps the program from hearing where the window system holds its windows,
+// as when a window manager leaves a request undone and says nothing.
+class UntoldOfGeometry : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    return geometry && event->spontaneous() && qobject_cast<QWindow*>(watched) != nullptr;
+  }
+};
+
+// The program's own resize of a placed window, left undone by the window
+// manager without a word, is asked again once the window manager has
+// handled it.
+TEST(X11Fit, LaterResizeLeftUndoneFitsWhenAskedAgain) {
+  QWidget window;
+  window.resize(300, 200);
+  window.move(400, 200);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
+  ASSERT_TRUE(SyncWithWindowManager());
+  QCoreApplication::processEvents();
+  qreal ratio = window.devicePixelRatioF();
+  std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(before.has_value());
+  UntoldOfGeometry untold;
+  qApp->installEventFilter(&untold);
+  window.resize(360, 240);
+  // Undone by a request the window manager takes after the program's, before
+  // the program runs again.
+  SyncWithServer();
+  ConfigureOnServer(window.winId(), *before);
+  ASSERT_TRUE(SyncWithWindowManager());
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&untold);
+  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(held.has_value());
+  EXPECT_NEAR(held->width(), 360 * ratio, 2);
+  EXPECT_NEAR(held->height(), 240 * ratio, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
