@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <fontconfig/fontconfig.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -135,13 +136,28 @@ void SortOnce() {
   });
 }
 
+// The way poppler looks up a font: the configuration and the font list are
+// read, the program's name and the default languages kept.
+void LookUpAFont() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultMatch;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+}
+
 }  // namespace
 
 // What the parsers would load later, loaded while loading code is still
 // allowed: the iconv modules of poppler's UTF-16 and of every Windows code
 // page an RTF document may name (held open for the process's life), the
-// time zone, the memory size qsort asks for.
+// time zone, the memory size qsort asks for, and the font configuration
+// poppler looks up a font in for a form's fields (read later, its first
+// call would kill the reader: every PDF form lost its text).
 void LoadAhead() {
+  LookUpAFont();
   iconv_open("UTF-8", "UTF-16");
   for (const std::string& charset : RtfCharsets()) iconv_open("UTF-8", charset.c_str());
   tzset();

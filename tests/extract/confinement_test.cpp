@@ -62,7 +62,9 @@ TEST(Confinement, ForbiddenActionsStopTheChild) {
 // system its memory size the first time it sorts more than a kilobyte; text
 // in a predefined Japanese CMap is known only by poppler's character maps,
 // the one folder the reader may read; a Central European RTF needs the
-// converter of its code page, which cannot be loaded once confined.
+// converter of its code page, which cannot be loaded once confined; a form
+// field drawn without an appearance of its own has poppler look up a
+// system font through fontconfig.
 TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
   struct Case {
     DocumentFormat format;
@@ -73,6 +75,7 @@ TEST(Confinement, DocumentsThatReachRareCallsOrDataAreRead) {
       {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/crowded.pdf")), "語9"},
       {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/shift_jis.pdf")),
        "合計金額は十二万円です。"},
+      {DocumentFormat::kPdf, ReadFile(FixturePath("attachments/form.pdf")), "Filled in by"},
       {DocumentFormat::kRtf, "{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}", "zażółć"},
       {DocumentFormat::kRtf, "{\\rtf1\\mac lanc\\'8e}", "lancé"},
       {DocumentFormat::kRtf, "{\\rtf1\\pca lanc\\'82}", "lancé"},
