@@ -727,16 +727,23 @@ TEST(X11Fit, EveryWindowFitsTheScreenAtEveryStart) {
   }
 }
 
-// A window the X server holds elsewhere than the program does, as when the
-// window manager left a request undone, is asked back to the program's place.
-TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
-  QWidget window;
+// Shows a window at a place of the program's and waits until it is framed
+// and placed there.
+void ShowPlaced(QWidget& window) {
   window.resize(300, 200);
   window.move(400, 200);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
   ASSERT_TRUE(SyncWithWindowManager());
   QCoreApplication::processEvents();
+}
+
+// A window the X server holds elsewhere than the program does, as when the
+// window manager left a request undone, is asked back to the program's place.
+TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
+  QWidget window;
+  ShowPlaced(window);
+  if (::testing::Test::HasFatalFailure()) return;
   QRect own = window.geometry();
   ConfigureOnServer(window.winId(), QRect(20, 30, 500, 100));
   ConfirmPlace(window);
@@ -809,12 +816,8 @@ class UntoldOfGeometry : public QObject {
 // handled it.
 TEST(X11Fit, LaterResizeLeftUndoneFitsWhenAskedAgain) {
   QWidget window;
-  window.resize(300, 200);
-  window.move(400, 200);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
-  ASSERT_TRUE(SyncWithWindowManager());
-  QCoreApplication::processEvents();
+  ShowPlaced(window);
+  if (::testing::Test::HasFatalFailure()) return;
   qreal ratio = window.devicePixelRatioF();
   std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
   ASSERT_TRUE(before.has_value());
