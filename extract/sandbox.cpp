@@ -136,15 +136,11 @@ void SortOnce() {
   });
 }
 
-// The way poppler looks up a font: the configuration and the font list are
-// read, the program's name and the default languages kept.
+// What poppler's first font lookup reads: fontconfig's configuration and
+// font list, the program's name and the default languages, kept after.
 void LookUpAFont() {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPattern* pattern = FcPatternCreate();
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultMatch;
-  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-  if (fonts != nullptr) FcFontSetDestroy(fonts);
   FcPatternDestroy(pattern);
 }
 
