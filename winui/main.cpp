@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/translation.h"
+#include "conversion/platform/win32/process_end.h"
 #include "winui/Unit1.h"
 #include "winui/Unit2.h"
 #include "winui/Unit3.h"
@@ -36,5 +37,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   delete Form3;
   delete Form2;
   delete Form1;
-  return status;
+  EndProcess(status);
 }

@@ -6,6 +6,7 @@
 #include "cli/translation.h"
 #include "cli/win32/console_streams.h"
 #include "conversion/platform/temporary_cleanup.h"
+#include "conversion/platform/win32/process_end.h"
 #include "conversion/platform/win32/wide_text.h"
 
 // The arguments as the wide command line gives them, whatever the code page,
@@ -16,5 +17,5 @@ int wmain(int argc, wchar_t** argv) {
   RemoveTemporaryOnSignals();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(argv[i]));
-  return Mail2ren(args);
+  EndProcess(Mail2ren(args));
 }
