@@ -210,7 +210,9 @@ void FitOnScreen(QWidget& window) { FitAt(window, window.pos()); }
 
 // A window manager busy framing a window may leave a request undone, and Qt
 // sends none for the geometry it believes the window has: so a step aside
-// and back, each move sending the place and the size.
+// and back. Each step asks the widget's place and size of the native window
+// itself: a widget's move sends the size Qt last heard from the window
+// system, which may be the one the window manager left.
 // Its own steps are not checked again.
 void ConfirmPlace(QWidget& window) {
   bool confirming = window.property(kConfirming).toBool();
@@ -218,9 +220,9 @@ void ConfirmPlace(QWidget& window) {
   for (int tries = 0; tries < 3; ++tries) {
     std::optional<QRect> held = ClientOnServerOnceSettled(window.internalWinId());
     if (!held || HeldAsAsked(*held, window.geometry(), window.devicePixelRatioF())) break;
-    QPoint at = window.pos();
-    window.move(at + QPoint(1, 0));
-    window.move(at);
+    QRect own = window.geometry();
+    window.windowHandle()->setGeometry(own.translated(1, 0));
+    window.windowHandle()->setGeometry(own);
   }
   window.setProperty(kConfirming, confirming);
 }

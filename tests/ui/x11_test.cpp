@@ -837,6 +837,47 @@ TEST(X11Fit, LaterResizeLeftUndoneFitsWhenAskedAgain) {
   EXPECT_NEAR(held->height(), 240 * ratio, 2);
 }
 
+// Keeps every word on a window's geometry from the widget: the window
+// system's and the program's own.
+class WidgetUntoldOfGeometry : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::Move || event->type() == QEvent::Resize;
+  }
+};
+
+// Qt keeps the size the window system last told beside the widget's own,
+// and moves a window with that size: where a window manager undid a resize
+// and the widget was not told, as a message box resizing itself while the
+// window manager is busy may leave it, the place is asked again with the
+// widget's size, not the one the window manager left.
+TEST(X11Fit, PlaceAskedAgainFitsTheWidgetsOwnSize) {
+  QWidget window;
+  ShowPlaced(window);
+  if (::testing::Test::HasFatalFailure()) return;
+  qreal ratio = window.devicePixelRatioF();
+  std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(before.has_value());
+  WidgetUntoldOfGeometry untold;
+  qApp->installEventFilter(&untold);
+  window.resize(360, 240);
+  SyncWithServer();
+  ConfigureOnServer(window.winId(), *before);
+  ASSERT_TRUE(SyncWithWindowManager());
+  QSize left = QSize(300, 200);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowHandle()->size() == left; }, kEventWaitMs))
+      << "Qt was not told the size the window manager left";
+  qApp->removeEventFilter(&untold);
+  ASSERT_EQ(window.size(), QSize(360, 240));
+  ConfirmPlace(window);
+  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(held.has_value());
+  EXPECT_NEAR(held->width(), 360 * ratio, 2);
+  EXPECT_NEAR(held->height(), 240 * ratio, 2);
+  EXPECT_NEAR(held->x(), window.geometry().x() * ratio, 2);
+  EXPECT_NEAR(held->y(), window.geometry().y() * ratio, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
