@@ -740,6 +740,18 @@ void ShowPlaced(QWidget& window) {
 
 // A window the X server holds elsewhere than the program does, as when the
 // window manager left a request undone, is asked back to the program's place.
+// The X server holds the window where the program has it, at its size.
+void ExpectHeldAsTheProgramHasIt(const QWidget& window) {
+  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(held.has_value());
+  QRect own = window.geometry();
+  qreal ratio = window.devicePixelRatioF();
+  EXPECT_NEAR(held->x(), own.x() * ratio, 2);
+  EXPECT_NEAR(held->y(), own.y() * ratio, 2);
+  EXPECT_NEAR(held->width(), own.width() * ratio, 2);
+  EXPECT_NEAR(held->height(), own.height() * ratio, 2);
+}
+
 TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   QWidget window;
   ShowPlaced(window);
@@ -747,13 +759,8 @@ TEST(X11Fit, WindowFitsWhereTheProgramPutItThoughTheServerHeldItElsewhere) {
   QRect own = window.geometry();
   ConfigureOnServer(window.winId(), QRect(20, 30, 500, 100));
   ConfirmPlace(window);
-  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
-  ASSERT_TRUE(held.has_value());
-  qreal ratio = window.devicePixelRatioF();
-  EXPECT_NEAR(held->x(), own.x() * ratio, 2);
-  EXPECT_NEAR(held->y(), own.y() * ratio, 2);
-  EXPECT_NEAR(held->width(), own.width() * ratio, 2);
-  EXPECT_NEAR(held->height(), own.height() * ratio, 2);
+  EXPECT_EQ(window.geometry(), own);
+  ExpectHeldAsTheProgramHasIt(window);
 }
 
 // Asks a window's frame of the window manager as the window is shown, when
@@ -811,6 +818,20 @@ class UntoldOfGeometry : public QObject {
   }
 };
 
+// Resizes a placed window, and has the window manager undo it without a
+// word: a request it takes after the program's, before the program runs
+// again.
+constexpr QSize kResized(360, 240);
+
+void ResizeUndone(QWidget& window) {
+  std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
+  ASSERT_TRUE(before.has_value());
+  window.resize(kResized);
+  SyncWithServer();
+  ConfigureOnServer(window.winId(), *before);
+  ASSERT_TRUE(SyncWithWindowManager());
+}
+
 // The program's own resize of a placed window, left undone by the window
 // manager without a word, is asked again once the window manager has
 // handled it.
@@ -818,23 +839,13 @@ TEST(X11Fit, LaterResizeLeftUndoneFitsWhenAskedAgain) {
   QWidget window;
   ShowPlaced(window);
   if (::testing::Test::HasFatalFailure()) return;
-  qreal ratio = window.devicePixelRatioF();
-  std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
-  ASSERT_TRUE(before.has_value());
   UntoldOfGeometry untold;
   qApp->installEventFilter(&untold);
-  window.resize(360, 240);
-  // Undone by a request the window manager takes after the program's, before
-  // the program runs again.
-  SyncWithServer();
-  ConfigureOnServer(window.winId(), *before);
-  ASSERT_TRUE(SyncWithWindowManager());
+  ResizeUndone(window);
   QCoreApplication::processEvents();
   qApp->removeEventFilter(&untold);
-  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
-  ASSERT_TRUE(held.has_value());
-  EXPECT_NEAR(held->width(), 360 * ratio, 2);
-  EXPECT_NEAR(held->height(), 240 * ratio, 2);
+  EXPECT_EQ(window.size(), kResized);
+  ExpectHeldAsTheProgramHasIt(window);
 }
 
 // Keeps every word on a window's geometry from the widget: the window
@@ -855,27 +866,16 @@ TEST(X11Fit, PlaceAskedAgainFitsTheWidgetsOwnSize) {
   QWidget window;
   ShowPlaced(window);
   if (::testing::Test::HasFatalFailure()) return;
-  qreal ratio = window.devicePixelRatioF();
-  std::optional<QRect> before = ClientOnServerOnceSettled(window.winId());
-  ASSERT_TRUE(before.has_value());
+  QSize left = window.size();
   WidgetUntoldOfGeometry untold;
   qApp->installEventFilter(&untold);
-  window.resize(360, 240);
-  SyncWithServer();
-  ConfigureOnServer(window.winId(), *before);
-  ASSERT_TRUE(SyncWithWindowManager());
-  QSize left = QSize(300, 200);
+  ResizeUndone(window);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowHandle()->size() == left; }, kEventWaitMs))
       << "Qt was not told the size the window manager left";
   qApp->removeEventFilter(&untold);
-  ASSERT_EQ(window.size(), QSize(360, 240));
+  ASSERT_EQ(window.size(), kResized);
   ConfirmPlace(window);
-  std::optional<QRect> held = ClientOnServerOnceSettled(window.winId());
-  ASSERT_TRUE(held.has_value());
-  EXPECT_NEAR(held->width(), 360 * ratio, 2);
-  EXPECT_NEAR(held->height(), 240 * ratio, 2);
-  EXPECT_NEAR(held->x(), window.geometry().x() * ratio, 2);
-  EXPECT_NEAR(held->y(), window.geometry().y() * ratio, 2);
+  ExpectHeldAsTheProgramHasIt(window);
 }
 
 }  // namespace
