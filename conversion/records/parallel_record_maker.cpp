@@ -18,6 +18,9 @@ constexpr size_t kLargeBytes = size_t{8} << 20;
 // The caller, once it waits, is woken for this many records at a time, so
 // that it sleeps seldom.
 constexpr size_t kWakeJobs = 16;
+// A job written is kept for the next message, with its record's first block
+// and its list of up to this many lines.
+constexpr size_t kSpareLines = 4096;
 // More threads than this gain little against the one that writes the output.
 constexpr size_t kMaxThreads = 8;
 
@@ -87,7 +90,13 @@ void ParallelRecordMaker::AppendRecord(const std::string& name, FileBytes bytes,
     own_->Finish(out);
     return;
   }
-  auto job = std::make_unique<Job>();
+  std::unique_ptr<Job> job;
+  if (spare_.empty()) {
+    job = std::make_unique<Job>();
+  } else {
+    job = std::move(spare_.back());
+    spare_.pop_back();
+  }
   job->name = name;
   job->size = bytes.size;
   job->bytes = std::move(bytes);
@@ -117,8 +126,16 @@ void ParallelRecordMaker::WriteFirst(LineList& out, std::unique_lock<std::mutex>
   lock.unlock();
   if (first->error) std::rethrow_exception(first->error);
   out.AppendAll(first->record);
-  first.reset();
+  // A record of many lines goes, so that no spare job keeps a long list.
+  if (first->record.Count() > kSpareLines) {
+    first.reset();
+    lock.lock();
+    return;
+  }
+  first->record.Clear();
+  first->done = false;
   lock.lock();
+  spare_.push_back(std::move(first));
 }
 
 std::unique_ptr<RecordMaker> OnEveryCore(const ParallelRecordMaker::Factory& make) {

@@ -56,8 +56,13 @@ class ParallelRecordMaker : public RecordMaker {
   std::condition_variable forWorkers_;
   std::condition_variable forCaller_;
   std::deque<std::unique_ptr<Job>> jobs_;  // in the messages' order
-  size_t untaken_ = 0;                     // the last jobs, not yet begun
-  size_t bytes_ = 0;                       // of the jobs held
+  // Jobs written, kept with their record's first block for the next
+  // messages: a block made on a worker and freed on the caller's thread cost
+  // both threads the lock of the worker's heap, and the heap was trimmed and
+  // faulted in again, every message. At most as many as were in flight.
+  std::vector<std::unique_ptr<Job>> spare_;
+  size_t untaken_ = 0;  // the last jobs, not yet begun
+  size_t bytes_ = 0;    // of the jobs held
   bool callerWaits_ = false;
   bool stop_ = false;
   std::vector<std::unique_ptr<RecordMaker>> makers_;

@@ -28,13 +28,16 @@ std::string Text(const LineList& lines) {
 }
 
 // Messages of every size around the bounds: tiny ones, many at a time,
-// and one made alone by the caller's thread.
+// ones of many lines, and one made alone by the caller's thread.
 std::vector<std::string> Messages(size_t count) {
   std::vector<std::string> messages;
   for (size_t i = 0; i < count; ++i) {
     std::string text = "Subject: mail " + std::to_string(i) + "\r\n\r\n#body " + std::to_string(i);
     if (i == 60) text += "\r\n" + std::string(size_t{9} << 20, 'x');
     if (i % 13 == 1) text += "\r\n" + std::string(100000, 'y');
+    if (i % 17 == 3) {
+      for (size_t line = 0; line < 5000; ++line) text += "\r\nz" + std::to_string(line);
+    }
     messages.push_back(text);
   }
   return messages;
