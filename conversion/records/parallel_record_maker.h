@@ -41,7 +41,6 @@ class ParallelRecordMaker : public RecordMaker {
     size_t size = 0;  // the message's bytes, counted against the bound
     LineList record;
     std::exception_ptr error;
-    bool taken = false;
     bool done = false;
   };
 
