@@ -3,18 +3,13 @@
 
 #include "cli/record_maker_choice.h"
 #include "cli/translation.h"
-#include "conversion/records/parallel_record_maker.h"
 #include "extract/confined_extractor.h"
 #include "extract/read_confinement.h"
-#include "mime/mime_record_maker.h"
+#include "mime/decoding_record_maker.h"
 #include "outlook/outlook_record_maker.h"
 
 namespace {
 
-// Decoding is most of a run's time, so it goes on every core, each thread
-// with a decoder of its own. With attachment text one thread decodes: the
-// readers of documents are children that already keep the cores busy, and
-// their pool and time rules belong to the one decoder.
 std::unique_ptr<RecordMaker> MailRecordMaker(const CommandLine& line) {
   if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
   try {
@@ -22,10 +17,7 @@ std::unique_ptr<RecordMaker> MailRecordMaker(const CommandLine& line) {
     attachments.enabled = line.attachmentText;
     attachments.limit = line.attachmentTextLimit;
     if (line.attachmentText) attachments.helper = ExtractorPath();
-    auto make = [&line, attachments]() -> std::unique_ptr<RecordMaker> {
-      return std::make_unique<MimeRecordMaker>(line.options, line.charset, attachments);
-    };
-    return line.attachmentText ? make() : OnEveryCore(make);
+    return DecodingRecordMaker(line.options, line.charset, attachments);
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }

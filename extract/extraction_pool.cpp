@@ -87,7 +87,9 @@ void ExtractionPool::Serve(ConfinedExtractor& extractor) {
     jobs_.pop_front();
     queuedBytes_ -= job.bytes.size();
     lock.unlock();
-    taken_.notify_one();
+    // Decoding threads may wait with documents of every size: each sees
+    // whether its own fits now.
+    taken_.notify_all();
     // Out of memory here is the waiting record's to report, not a reason
     // to end the program from this thread.
     try {

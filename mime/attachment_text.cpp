@@ -5,6 +5,7 @@
 
 #include "extract/document_format.h"
 #include "extract/document_reader.h"
+#include "extract/shared_document_reader.h"
 #include "extract/text_lines.h"
 #include "extract/time_budget.h"
 #include "mime/charset.h"
@@ -33,9 +34,39 @@ std::future<std::string> Ready(std::string text) {
   return now.get_future();
 }
 
+// The text as lines (a document's come so from its reader), the limit kept
+// with its mark.
+std::string Lines(std::string text, size_t limit) {
+  std::string lines;
+  TextLines().Append(text, lines);
+  bool cut = lines.size() > limit;
+  lines.resize(CutAt(lines, limit));
+  while (lines.ends_with("\n\n")) lines.pop_back();
+  if (!lines.empty() && lines.back() != '\n') lines += '\n';
+  if (lines == "\n") lines.clear();
+  if (cut) lines += kCut;
+  return lines;
+}
+
+// A document's lines, or the line saying why it gives none.
+std::string Answer(ExtractionResult result, size_t limit) {
+  if (result.ok) return Lines(std::move(result.text), limit);
+  std::string& reason = result.text;
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
+      ' ');
+  reason.resize(CutAt(reason, kMaxReasonBytes));
+  return std::string(kNoText) + reason + "]\n";
+}
+
 }  // namespace
 
-AttachmentText::AttachmentText(AttachmentTextOptions options) : options_(std::move(options)) {}
+AttachmentText::AttachmentText(AttachmentTextOptions options) : options_(std::move(options)) {
+  if (!options_.reader) {
+    options_.reader = std::make_shared<SharedDocumentReader>(options_.helper, options_.timeout,
+                                                             options_.children);
+  }
+}
 
 AttachmentText::~AttachmentText() = default;
 
@@ -46,30 +77,6 @@ void AttachmentText::NewMail() {
       "このメールに使える時間 (" + std::to_string(seconds) + " 秒) を使い切りました");
 }
 
-// The text as lines (a document's come so from its reader), the limit kept
-// with its mark.
-std::string AttachmentText::Lines(std::string text) const {
-  std::string lines;
-  TextLines().Append(text, lines);
-  bool cut = lines.size() > options_.limit;
-  lines.resize(CutAt(lines, options_.limit));
-  while (lines.ends_with("\n\n")) lines.pop_back();
-  if (!lines.empty() && lines.back() != '\n') lines += '\n';
-  if (lines == "\n") lines.clear();
-  if (cut) lines += kCut;
-  return lines;
-}
-
-std::string AttachmentText::Answer(ExtractionResult result) const {
-  if (result.ok) return Lines(std::move(result.text));
-  std::string& reason = result.text;
-  std::replace_if(
-      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; },
-      ' ');
-  reason.resize(CutAt(reason, kMaxReasonBytes));
-  return std::string(kNoText) + reason + "]\n";
-}
-
 std::future<std::string> AttachmentText::Text(std::string bytes, std::string_view type,
                                               std::string_view charset, std::string_view name,
                                               Utf8Decoder& charsets) {
@@ -78,18 +85,20 @@ std::future<std::string> AttachmentText::Text(std::string bytes, std::string_vie
     case DocumentFormat::kNone:
       return Ready({});
     case DocumentFormat::kText:
-      return Ready(Lines(charsets.ToUtf8(bytes, charset)));
+      return Ready(Lines(charsets.ToUtf8(bytes, charset), options_.limit));
     case DocumentFormat::kHtml:
-      return Ready(Lines(HtmlToText(charsets.ToUtf8(bytes, charset))));
+      return Ready(Lines(HtmlToText(charsets.ToUtf8(bytes, charset)), options_.limit));
     case DocumentFormat::kProtected:
-      return Ready(Answer({false, kProtectedReason}));
+      return Ready(Answer({false, kProtectedReason}, options_.limit));
     case DocumentFormat::kPdf:
     case DocumentFormat::kZip:
     case DocumentFormat::kRtf:
       break;
   }
-  if (!reader_) reader_ = StartDocumentReader(options_.helper, options_.timeout, options_.children);
-  return reader_->Extract(
+  return options_.reader->Extract(
       format, std::move(bytes), options_.limit,
-      [this](ExtractionResult result) { return Answer(std::move(result)); }, mailBudget_);
+      [limit = options_.limit](ExtractionResult result) {
+        return Answer(std::move(result), limit);
+      },
+      mailBudget_);
 }

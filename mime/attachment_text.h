@@ -10,7 +10,6 @@
 
 class DocumentReader;
 class TimeBudget;
-struct ExtractionResult;
 class Utf8Decoder;
 
 // Whether attachments give their words, and how many.
@@ -22,6 +21,9 @@ struct AttachmentTextOptions {
   std::string helper;
   std::chrono::milliseconds timeout = std::chrono::seconds(20);
   size_t children = 2;
+  // The reader the decoders of a run share; when null, the decoder starts
+  // one of its own from the three above at its first document.
+  std::shared_ptr<DocumentReader> reader;
   // The time one mail's documents may take together: a mail of many slow
   // documents may not hold the run for minutes.
   std::chrono::milliseconds mailTimeout = std::chrono::seconds(60);
@@ -46,14 +48,12 @@ class AttachmentText {
   // The documents from here on are the next mail's, with a time of their
   // own.
   void NewMail();
+  // A document's answer may come after this object has ended (a run that
+  // failed), so it owns what it needs.
   std::future<std::string> Text(std::string bytes, std::string_view type, std::string_view charset,
                                 std::string_view name, Utf8Decoder& charsets);
 
  private:
-  std::string Lines(std::string text) const;
-  std::string Answer(ExtractionResult result) const;
-
   AttachmentTextOptions options_;
-  std::unique_ptr<DocumentReader> reader_;  // started at the first document
   std::shared_ptr<TimeBudget> mailBudget_;
 };

@@ -15,7 +15,7 @@
 
 #include "conversion/run/run_conversion.h"
 #include "extract/confined_extractor.h"
-#include "mime/mime_record_maker.h"
+#include "mime/decoding_record_maker.h"
 #include "outlook/outlook_record_maker.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -120,8 +120,8 @@ void TForm1::Button1Click() {
     AttachmentTextOptions attachments;
     attachments.enabled = ui->CheckBox8->isChecked();
     if (attachments.enabled) attachments.helper = ExtractorPath();
-    maker = std::make_unique<MimeRecordMaker>(
-        options, kOutputCharsets[ui->ComboBox1->currentIndex()], attachments);
+    maker =
+        DecodingRecordMaker(options, kOutputCharsets[ui->ComboBox1->currentIndex()], attachments);
   } else {
     maker = std::make_unique<DirectRecordMaker>(options);
   }

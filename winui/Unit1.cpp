@@ -5,7 +5,7 @@
 
 #include "conversion/platform/win32/wide_text.h"
 #include "conversion/run/run_conversion.h"
-#include "mime/mime_record_maker.h"
+#include "mime/decoding_record_maker.h"
 #include "outlook/outlook_record_maker.h"
 #include "winui/Unit2.h"
 #include "winui/Unit3.h"
@@ -149,7 +149,7 @@ void TForm1::Button1Click() {
   std::unique_ptr<RecordMaker> maker;
   if (Checked(window, TForm1_CheckBox7)) {
     auto charset = SendDlgItemMessageW(window, TForm1_ComboBox1, CB_GETCURSEL, 0, 0);
-    maker = std::make_unique<MimeRecordMaker>(options, kOutputCharsets[charset == 1 ? 1 : 0]);
+    maker = DecodingRecordMaker(options, kOutputCharsets[charset == 1 ? 1 : 0], {});
   } else {
     maker = std::make_unique<DirectRecordMaker>(options);
   }

@@ -3,8 +3,7 @@
 
 #include "cli/record_maker_choice.h"
 #include "cli/translation.h"
-#include "conversion/records/parallel_record_maker.h"
-#include "mime/mime_record_maker.h"
+#include "mime/decoding_record_maker.h"
 #include "outlook/outlook_record_maker.h"
 
 namespace {
@@ -12,10 +11,7 @@ namespace {
 std::unique_ptr<RecordMaker> MailRecordMaker(const CommandLine& line) {
   if (!line.decode) return std::make_unique<DirectRecordMaker>(line.options);
   try {
-    // On every core, as on Linux.
-    return OnEveryCore([&line]() -> std::unique_ptr<RecordMaker> {
-      return std::make_unique<MimeRecordMaker>(line.options, line.charset);
-    });
+    return DecodingRecordMaker(line.options, line.charset, {});
   } catch (const std::invalid_argument& error) {
     throw UsageError(error.what());
   }

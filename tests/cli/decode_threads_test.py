@@ -23,6 +23,8 @@ OPTIONS = [
     ["--decode", "--charset=ISO-2022-JP", "-k", ""],
     ["--decode", "--charset=ASCII//TRANSLIT", "-w", "＃80"],
     ["--decode", "--charset=EUC-JP"],
+    # The decoding threads feed one pool of document readers.
+    ["--decode", "--attachment-text", "--charset=UTF-8", "--attachment-text-limit=300"],
 ]
 # Every file of these trees: mails, .msg files, winmail.dat mails, TNEF
 # files, documents as mails.

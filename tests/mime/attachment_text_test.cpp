@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "conversion/platform/cores.h"
+#include "extract/shared_document_reader.h"
+#include "mime/decoding_record_maker.h"
 #include "mime/mime_record_maker.h"
 #include "tests/test_files.h"
 
@@ -59,18 +64,23 @@ FileBytes Bytes(const std::string& mail) {
   return bytes;
 }
 
-// Records of mails made by one maker, as a run makes them (the maker may
-// hold a record back until the next mail or the end), lines joined by LF.
-std::string Records(const std::vector<std::string>& mails, const AttachmentTextOptions& attachments,
-                    const std::string& charset = "UTF-8") {
-  ConversionOptions options;  // the maker keeps a reference
-  MimeRecordMaker maker(options, charset, attachments);
+// Records of mails made by maker, as a run makes them (the maker may hold
+// a record back until the next mail or the end), lines joined by LF.
+std::string Made(RecordMaker& maker, const std::vector<std::string>& mails) {
   LineList out;
   for (const std::string& mail : mails) maker.AppendRecord("m.eml", Bytes(mail), out);
   maker.Finish(out);
   std::string text;
   for (size_t i = 0; i < out.Count(); ++i) text += std::string(out[i]) + "\n";
   return text;
+}
+
+// The records one decoder makes.
+std::string Records(const std::vector<std::string>& mails, const AttachmentTextOptions& attachments,
+                    const std::string& charset = "UTF-8") {
+  ConversionOptions options;  // the maker keeps a reference
+  MimeRecordMaker maker(options, charset, attachments);
+  return Made(maker, mails);
 }
 
 // The body of the record from the attachment lines on.
@@ -321,10 +331,16 @@ TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
   EXPECT_THAT(inTurn, HasSubstr(Line(documents[4]) + "見積書\n"));
 }
 
-// The children of this process (of any of its threads) that have used the
-// processor: those that took a document and read it.
-int SpinningChildren() {
+// The children of this process (of any of its threads) that are not yet
+// ended, and of them those that have used the processor: those that took a
+// document and read it.
+struct ChildCount {
+  int live = 0;
   int spinning = 0;
+};
+
+ChildCount Children() {
+  ChildCount count;
   std::filesystem::path tasks = "/proc/self/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks)) {
     std::ifstream children(task.path() / "children");
@@ -333,20 +349,24 @@ int SpinningChildren() {
       std::string fields((std::istreambuf_iterator<char>(stat)), {});
       // After the name in parentheses: state and 10 more fields, then utime.
       std::istringstream rest(fields.substr(fields.rfind(')') + 2));
+      std::string state;
       std::string field;
-      for (int i = 0; i < 12 && rest >> field; ++i) {
+      rest >> state;
+      for (int i = 0; i < 11 && rest >> field; ++i) {
       }
-      if (!field.empty() && field != "0") ++spinning;
+      if (state.empty() || state == "Z" || state == "X") continue;
+      ++count.live;
+      if (!field.empty() && field != "0") ++count.spinning;
     }
   }
-  return spinning;
+  return count;
 }
 
 // Waits until count children spin, as the hostile helper does on its
 // document; false if they do not within a generous time.
 bool WaitForSpinningChildren(int count) {
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (SpinningChildren() < count) {
+  while (Children().spinning < count) {
     if (std::chrono::steady_clock::now() > giveUp) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -373,6 +393,62 @@ TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
   }
   // Far below the children's own CPU limit, which would end them in time.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// Decoding threads feed one pool: never more children at once than it has,
+// and the records those of one decoder reading the documents in turn.
+TEST(AttachmentText, DecodingThreadsShareOnePoolOfChildren) {
+  if (UsableCores() < 2) GTEST_SKIP() << "one core: one decoding thread";
+  const Attachment documents[] = {
+      {"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
+      {Fixture("table.docx"), "application/octet-stream", "t.docx"},
+      {Fixture("japanese.pdf"), "application/pdf", "j.pdf"},
+      {"plain words", "text/plain", "p.txt"},
+      {Fixture("memo.rtf"), "application/rtf", "m.rtf"},
+  };
+  std::vector<std::string> mails;
+  for (int round = 0; round < 3; ++round) {
+    for (const Attachment& a : documents) mails.push_back(Mail({a, documents[2]}));
+  }
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(1);
+  options.children = 1;
+  std::string inTurn = Records(mails, options);
+
+  std::atomic<bool> made = false;
+  int most = 0;
+  std::thread watch([&] {
+    while (!made) {
+      most = std::max(most, Children().live);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ConversionOptions conversion;
+  std::string onEveryCore = Made(*DecodingRecordMaker(conversion, "UTF-8", options), mails);
+  made = true;
+  watch.join();
+  EXPECT_EQ(onEveryCore, inTurn);
+  EXPECT_EQ(most, 1);
+}
+
+// A decoder that ends with its documents still queued (its run failed)
+// leaves the reader it shares sound: the answers it no longer waits for
+// need nothing of it.
+TEST(AttachmentText, ADecoderEndingBeforeItsAnswersLeavesTheSharedReaderSound) {
+  Attachment loop{"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"};
+  Attachment docx{Fixture("table.docx"), "application/octet-stream", "t.docx"};
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(1);
+  options.reader = std::make_shared<SharedDocumentReader>(options.helper, options.timeout, 1);
+  {
+    ConversionOptions conversion;
+    MimeRecordMaker ended(conversion, "UTF-8", options);
+    LineList out;
+    ended.AppendRecord("m.eml", Bytes(Mail({loop, docx, docx})), out);
+  }
+  EXPECT_EQ(
+      Text(Mail({docx}), options),
+      Line(docx) + "議事録\n出席者は次のとおり。\n氏名\t部署\n山田\t営業部\n以上 \t<終>\n#E\n\n");
 }
 
 }  // namespace
