@@ -22,7 +22,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' runtime reserves terabytes of shadow memory, and on exit
 // their leak checker stops the process with ptrace from a clone: the
 // sanitized build keeps the limits and forbids by name what the shipped
