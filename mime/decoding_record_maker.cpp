@@ -8,7 +8,7 @@
 std::unique_ptr<RecordMaker> DecodingRecordMaker(const ConversionOptions& options,
                                                  const std::string& charset,
                                                  AttachmentTextOptions attachments) {
-  if (attachments.enabled && !attachments.reader) {
+  if (!attachments.reader) {
     attachments.reader = std::make_shared<SharedDocumentReader>(
         attachments.helper, attachments.timeout, attachments.children);
   }
