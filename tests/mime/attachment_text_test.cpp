@@ -302,16 +302,22 @@ TEST(AttachmentText, AMailOfSlowDocumentsKeepsToItsTime) {
   EXPECT_THAT(records, HasSubstr(Line(docx) + "議事録\n"));
 }
 
-// Children finish in any order; records keep the mails' order, each with
-// its own attachments' words, as one child reading them in turn gives.
-TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
-  const Attachment documents[] = {
+// One of each way a document ends: out of time (the hostile helper spins
+// on it), read by the child, text read at once, RTF.
+std::vector<Attachment> MixedDocuments() {
+  return {
       {"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
       {Fixture("table.docx"), "application/octet-stream", "t.docx"},
       {Fixture("japanese.pdf"), "application/pdf", "j.pdf"},
       {"plain words", "text/plain", "p.txt"},
       {Fixture("memo.rtf"), "application/rtf", "m.rtf"},
   };
+}
+
+// Children finish in any order; records keep the mails' order, each with
+// its own attachments' words, as one child reading them in turn gives.
+TEST(AttachmentText, ChildrenReadingAtOnceKeepTheRecordsInOrder) {
+  const std::vector<Attachment> documents = MixedDocuments();
   std::vector<std::string> mails;
   for (const Attachment& a : documents) mails.push_back(Mail({a, documents[1]}));
   AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
@@ -399,13 +405,7 @@ TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
 // and the records those of one decoder reading the documents in turn.
 TEST(AttachmentText, DecodingThreadsShareOnePoolOfChildren) {
   if (UsableCores() < 2) GTEST_SKIP() << "one core: one decoding thread";
-  const Attachment documents[] = {
-      {"%PDF-1.4 hostile:loop", "application/pdf", "slow.pdf"},
-      {Fixture("table.docx"), "application/octet-stream", "t.docx"},
-      {Fixture("japanese.pdf"), "application/pdf", "j.pdf"},
-      {"plain words", "text/plain", "p.txt"},
-      {Fixture("memo.rtf"), "application/rtf", "m.rtf"},
-  };
+  const std::vector<Attachment> documents = MixedDocuments();
   std::vector<std::string> mails;
   for (int round = 0; round < 3; ++round) {
     for (const Attachment& a : documents) mails.push_back(Mail({a, documents[2]}));
