@@ -19,14 +19,20 @@ class SharedDocumentReader : public DocumentReader {
   SharedDocumentReader(std::string helper, std::chrono::milliseconds timeout, size_t children);
   ~SharedDocumentReader() override;
 
+  // Throws once stopped.
   std::future<std::string> Extract(DocumentFormat format, std::string bytes, size_t limit,
                                    Answer answer,
                                    std::shared_ptr<TimeBudget> budget = nullptr) override;
+  // Ends the children without their answers, so that a run that failed
+  // does not wait out the documents in flight: those queued or being read
+  // come to nothing, those given later throw.
+  void Stop();
 
  private:
   std::string helper_;
   std::chrono::milliseconds timeout_;
   size_t children_;
   std::mutex mutex_;
-  std::unique_ptr<DocumentReader> reader_;
+  bool stopped_ = false;
+  std::shared_ptr<DocumentReader> reader_;
 };

@@ -78,21 +78,23 @@ class DecodeThreads(unittest.TestCase):
         output = os.path.join(self.work, "out.ren")
         missing = os.path.join(self.work, "no such mail")
         mails = sum(self.corpora[:2], [])
-        for bad in (missing, "outlook/made/fat_loop.msg"):
-            for before in ([], mails * 4):
-                args = ["--decode", "-o", output] + before + [bad] + mails
-                with self.subTest(bad=bad, before=len(before)):
-                    results = []
-                    for one_core in (False, True):
-                        with open(output, "wb") as earlier:
-                            earlier.write(b"earlier")
-                        results.append(run(args, one_core))
-                        with open(output, "rb") as kept:
-                            self.assertEqual(kept.read(), b"earlier")
-                    self.assertEqual(results[0].returncode, 1)
-                    self.assertEqual(results[0].returncode, results[1].returncode)
-                    self.assertEqual(results[0].stderr, results[1].stderr)
-
+        # With documents in flight too, whose reading is stopped at once.
+        documents = self.corpora[TREES.index("attachments")]
+        for decode in (["--decode"], ["--decode", "--attachment-text"]):
+            for bad in (missing, "outlook/made/fat_loop.msg"):
+                for before in ([], mails * 4 + documents):
+                    args = decode + ["-o", output] + before + [bad] + mails
+                    with self.subTest(decode=decode, bad=bad, before=len(before)):
+                        results = []
+                        for one_core in (False, True):
+                            with open(output, "wb") as earlier:
+                                earlier.write(b"earlier")
+                            results.append(run(args, one_core))
+                            with open(output, "rb") as kept:
+                                self.assertEqual(kept.read(), b"earlier")
+                        self.assertEqual(results[0].returncode, 1)
+                        self.assertEqual(results[0].returncode, results[1].returncode)
+                        self.assertEqual(results[0].stderr, results[1].stderr)
 
 if __name__ == "__main__":
     if len(os.sched_getaffinity(0)) < 2:

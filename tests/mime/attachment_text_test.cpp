@@ -401,6 +401,27 @@ TEST(AttachmentText, EndingWhileChildrenReadDoesNotWait) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// A run that fails while decoding threads wait for their mails' documents
+// ends at once, as one decoder does: the children are stopped before the
+// threads are joined.
+TEST(AttachmentText, ARunEndingWhileThreadsWaitForDocumentsDoesNotWait) {
+  AttachmentTextOptions options = Options(HOSTILE_EXTRACT_PATH);
+  options.timeout = std::chrono::seconds(120);
+  auto start = std::chrono::steady_clock::now();
+  {
+    ConversionOptions conversion;
+    std::unique_ptr<RecordMaker> maker = DecodingRecordMaker(conversion, "UTF-8", options);
+    LineList out;
+    for (const char* name : {"1.pdf", "2.pdf", "3.pdf"}) {
+      maker->AppendRecord("m.eml",
+                          Bytes(Mail({{"%PDF-1.4 hostile:loop", "application/pdf", name}})), out);
+    }
+    EXPECT_TRUE(WaitForSpinningChildren(2)) << "the children never took their documents";
+    start = std::chrono::steady_clock::now();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 // Decoding threads feed one pool: never more children at once than it has,
 // and the records those of one decoder reading the documents in turn.
 TEST(AttachmentText, DecodingThreadsShareOnePoolOfChildren) {
